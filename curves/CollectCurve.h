@@ -1,0 +1,24 @@
+// The polygon-scan callback that appends every selected curve to CurveQueue.
+#pragma once
+
+#include <cstdint>
+
+#include "module/HostInterface.h"
+
+namespace curvetally {
+
+// Why a scan's collection is incomplete. The measurement must not show a
+// total that leaves curves out, so it reads this after the scan.
+enum class CollectFault : std::uint8_t {
+  none,
+  outOfMemory,
+  badPolygon,  // a negative point count, or points promised but no array
+};
+
+extern "C" std::int32_t CT_HOSTCALL CollectCurve(void* userData, const PolygonInfo* polygon);
+
+// The first fault since the last reset.
+CollectFault LastCollectFault();
+void ResetCollectFault();
+
+}  // namespace curvetally

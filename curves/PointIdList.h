@@ -1,0 +1,28 @@
+// The point IDs of one curve, in curve order, in an array the list owns.
+#pragma once
+
+#include <cstdint>
+
+#include "module/HostInterface.h"
+
+namespace curvetally {
+
+struct PointIdList {
+  PointId* ids = nullptr;  // null while the list has never been given an array
+  std::int32_t count = 0;
+
+  PointIdList() = default;
+  PointIdList(const PointIdList&) = delete;
+  PointIdList& operator=(const PointIdList&) = delete;
+  ~PointIdList() { delete[] ids; }
+};
+
+// Makes `target` an independent copy of `source`, always in a new array.
+// False when the array could not be allocated; `target` is then empty.
+bool Assign(PointIdList& target, const PointIdList& source);
+
+// Replaces the list's IDs with a copy of `count` IDs read from `source`.
+// False when the array could not be allocated; the list is then empty.
+bool CopyPointIds(PointIdList& target, const PointId* source, std::int32_t count);
+
+}  // namespace curvetally

@@ -1,0 +1,98 @@
+#include "host/CommandLine.h"
+
+#include <charconv>
+
+namespace curvetally::host {
+
+const char* const kUsage =
+    "usage: curvetally-host [options] SCENE\n"
+    "Loads the CurveTally module, runs its command on SCENE and prints each\n"
+    "message it shows.\n"
+    "  --module PATH    the module file (default: curvetally.p beside this program)\n"
+    "  --repeat N       activate N times in one load (default 1)\n"
+    "  --reload N       load, activate and unload N times (default 1)\n"
+    "  --version N      the interface version passed to the command (default 3)\n"
+    "  --without NAME   the host lacks the service NAME (repeatable)\n"
+    "  --product N      the product word (default 1; 0 makes binding fail)\n"
+    "  --refuse-edit    the host refuses the mesh edit\n"
+    "  --trace          print every host call on stderr\n"
+    "  --help           print this text\n";
+
+namespace {
+
+template <class Int>
+bool ParseInt(const std::string& text, Int low, Int& value) {
+  const char* end = text.data() + text.size();
+  int base = 10;
+  const char* start = text.data();
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    start += 2;
+  }
+  const auto r = std::from_chars(start, end, value, base);
+  return !text.empty() && r.ec == std::errc{} && r.ptr == end && value >= low;
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      line.help = true;
+    } else if (arg == "--trace") {
+      line.trace = true;
+    } else if (arg == "--refuse-edit") {
+      line.settings.refuseEdit = true;
+    } else if (arg == "--module") {
+      if (!value(line.modulePath)) return false;
+    } else if (arg == "--without") {
+      if (!value(v)) return false;
+      line.settings.missingServices.push_back(v);
+    } else if (arg == "--repeat" || arg == "--reload") {
+      if (!value(v)) return false;
+      long n = 0;
+      if (!ParseInt(v, 1L, n)) {
+        error = arg + " takes a count of 1 or more, not '" + v + "'";
+        return false;
+      }
+      (arg == "--repeat" ? line.repeat : line.reload) = n;
+    } else if (arg == "--version") {
+      if (!value(v)) return false;
+      if (!ParseInt(v, INT32_MIN, line.settings.version)) {
+        error = "--version takes a 32-bit integer, not '" + v + "'";
+        return false;
+      }
+    } else if (arg == "--product") {
+      if (!value(v)) return false;
+      if (!ParseInt(v, 0u, line.settings.productWord)) {
+        error = "--product takes an unsigned 32-bit number, not '" + v + "'";
+        return false;
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      error = "unknown option " + arg;
+      return false;
+    } else if (line.scenePath.empty()) {
+      line.scenePath = arg;
+    } else {
+      error = "one scene only; '" + arg + "' is a second";
+      return false;
+    }
+  }
+  if (line.scenePath.empty() && !line.help) {
+    error = "no scene given";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace curvetally::host

@@ -1,0 +1,59 @@
+#include <cstdio>
+#include <cstring>
+
+#include "host/ModuleLoader.h"
+
+namespace curvetally::host {
+namespace {
+
+// A list longer than this has lost its terminating record.
+constexpr int kMaxServers = 1024;
+
+bool IsTerminator(const ServerRecord& record) {
+  return record.className == nullptr && record.serverName == nullptr && record.activate == nullptr &&
+         record.tagInfo == nullptr;
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", value);
+  return text;
+}
+
+}  // namespace
+
+bool FindCommand(const ModuleDescriptor& descriptor, const char* className, const char* name, CommandEntry& entry,
+                 std::string& error) {
+  if (descriptor.syncCode != kModuleSyncCode) {
+    error = "the module's synchronisation code is " + Hex(descriptor.syncCode);
+    return false;
+  }
+  if (descriptor.formatVersion != kModuleFormatVersion) {
+    error = "the module's format version is " + std::to_string(descriptor.formatVersion);
+    return false;
+  }
+  if (descriptor.platformCode != kModulePlatformCode) {
+    error = "the module's platform code is " + Hex(descriptor.platformCode);
+    return false;
+  }
+  if (descriptor.servers == nullptr) {
+    error = "the module has no server list";
+    return false;
+  }
+  entry = {};
+  for (int i = 0; i < kMaxServers; ++i) {
+    const ServerRecord& record = descriptor.servers[i];
+    if (IsTerminator(record)) {
+      entry.serverCount = i;
+      if (entry.activate == nullptr) error = std::string("the module has no server ") + name + " of class " + className;
+      return entry.activate != nullptr;
+    }
+    if (record.className != nullptr && record.serverName != nullptr && std::strcmp(record.className, className) == 0 &&
+        std::strcmp(record.serverName, name) == 0 && entry.activate == nullptr)
+      entry.activate = record.activate;
+  }
+  error = "the module's server list has no all-zero record";
+  return false;
+}
+
+}  // namespace curvetally::host

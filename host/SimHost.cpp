@@ -1,0 +1,198 @@
+#include "host/SimHost.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/PointHandles.h"
+
+namespace curvetally::host {
+
+const char* const kRequiredServices[8] = {
+    "LWM: Dynamic Monitor", "LWM: State Query 3", "Surface Functions", "LWM: Font List",
+    "Host Display Info",    "File Request",       "Info Messages 2",   "Directory Info",
+};
+
+namespace {
+
+SimHost* active = nullptr;
+
+// Stand-ins for the services the command only checks for.
+struct ServiceRecord {
+  const char* name;
+  char body[16];
+};
+ServiceRecord serviceRecords[8] = {};
+
+void* CT_HOSTCALL LookupEntry(const char* name, int useFlag) {
+  return active != nullptr ? active->Lookup(name, useFlag) : nullptr;
+}
+MeshEditOps* CT_HOSTCALL BeginEntry(int a, int b, int c) { return active != nullptr ? active->Begin(a, b, c) : nullptr; }
+void CT_HOSTCALL DoneEntry(void* state, int a, int b) {
+  if (active != nullptr) active->Done(state, a, b);
+}
+int CT_HOSTCALL ScanEntry(void* state, PolygonScanCallback callback, void* userData, int layers) {
+  return active != nullptr ? active->Scan(state, callback, userData, layers) : 0;
+}
+const PointInfo* CT_HOSTCALL PointInfoEntry(void* state, PointId point) {
+  return active != nullptr ? active->PointInfoFor(state, point) : nullptr;
+}
+void CT_HOSTCALL InfoEntry(const char* first, const char* second) {
+  if (active != nullptr) active->Info(first, second);
+}
+
+MessageFuncs messageFuncs = {InfoEntry};
+
+constexpr int kAllSelectedLayers = 3;
+constexpr std::uint32_t kPoisonHandle = 0xDEADBEEFu;
+
+}  // namespace
+
+SimHost::SimHost(const Scene& scene, HostSettings settings) : scene_(scene), settings_(std::move(settings)) {
+  local_.beginMeshEdit = BeginEntry;
+  edit_.state = this;
+  edit_.done = DoneEntry;
+  edit_.polygonScan = ScanEntry;
+  edit_.pointInfo = PointInfoEntry;
+  polygonPoints_.reserve(scene_.polygons.size());
+  for (const ScenePolygon& polygon : scene_.polygons) {
+    std::vector<PointId> handles;
+    handles.reserve(polygon.points.size());
+    for (const std::uint32_t index : polygon.points) handles.push_back(PointHandles::Encode(index));
+    polygonPoints_.push_back(std::move(handles));
+  }
+}
+
+SimHost::~SimHost() {
+  if (active == this) active = nullptr;
+}
+
+PointId SimHost::PointHandle(std::uint32_t pointIndex) { return PointHandles::Encode(pointIndex); }
+
+std::int32_t SimHost::Activate(ActivateFunction activate) {
+  SimHost* const outer = active;
+  active = this;
+  const std::int32_t result = activate(settings_.version, LookupEntry, &local_, nullptr);
+  active = outer;
+  if (editOpen_) {
+    Violate("the activation returned with the mesh edit still open");
+    editOpen_ = false;
+  }
+  log_.Add({CallKind::result, {}, {}, result});
+  return result;
+}
+
+void SimHost::Violate(const std::string& what) {
+  if (violation_.empty()) violation_ = what;
+}
+
+void* SimHost::Lookup(const char* name, int useFlag) {
+  if (name == nullptr) {
+    Violate("a service was looked up with a null name");
+    return nullptr;
+  }
+  const std::string service(name);
+  void* answer = nullptr;
+  const auto& missing = settings_.missingServices;
+  if (std::find(missing.begin(), missing.end(), service) == missing.end()) {
+    if (service == "Product Info") {
+      answer = reinterpret_cast<void*>(static_cast<std::uintptr_t>(settings_.productWord));
+    } else if (service == "Info Messages 2") {
+      answer = &messageFuncs;
+    } else {
+      for (std::size_t i = 0; i < 8; ++i) {
+        if (service == kRequiredServices[i]) answer = &serviceRecords[i];
+      }
+    }
+  }
+  log_.Add({CallKind::lookup, service, {}, useFlag, 0, 0, answer != nullptr});
+  return answer;
+}
+
+MeshEditOps* SimHost::Begin(int a, int b, int c) {
+  if (editOpen_) Violate("a mesh edit was begun while one was open");
+  const bool granted = !settings_.refuseEdit && !editOpen_;
+  log_.Add({CallKind::begin, {}, {}, a, b, c, granted});
+  if (!granted) return nullptr;
+  editOpen_ = true;
+  return &edit_;
+}
+
+bool SimHost::EditUsable(void* state, const char* entry) {
+  if (state != this) {
+    Violate(std::string(entry) + " was called with an edit state the host never gave");
+    return false;
+  }
+  if (!editOpen_) {
+    Violate(std::string(entry) + " was called with no mesh edit open");
+    return false;
+  }
+  return true;
+}
+
+void SimHost::Done(void* state, int a, int b) {
+  log_.Add({CallKind::done, {}, {}, a, b});
+  if (!EditUsable(state, "done")) return;
+  if (inScan_) Violate("done was called inside a polygon scan");
+  editOpen_ = false;
+}
+
+int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int layers) {
+  const std::size_t entry = log_.calls.size();
+  log_.Add({CallKind::scan, {}, {}, layers, 0});
+  if (!EditUsable(state, "polygon scan")) return 0;
+  if (inScan_) {
+    Violate("a polygon scan was started inside a polygon scan");
+    return 0;
+  }
+  if (layers != kAllSelectedLayers) Violate("a polygon scan asked for layers " + std::to_string(layers));
+  inScan_ = true;
+  std::int64_t visited = 0;
+  std::vector<PointId> scratch;
+  for (std::size_t p = 0; p < scene_.polygons.size(); ++p) {
+    const ScenePolygon& polygon = scene_.polygons[p];
+    if (!scene_.layers[polygon.layer].selected) continue;
+    // The callback gets records of the host's own that are gone after it
+    // returns: they are overwritten, so a module that keeps them is caught.
+    scratch = polygonPoints_[p];
+    PolygonInfo info{};
+    info.polygonId = PolygonHandles::Encode(static_cast<std::uint32_t>(p));
+    info.flags = polygon.flags;
+    info.pointCount = static_cast<std::int32_t>(scratch.size());
+    info.points = scratch.empty() ? nullptr : scratch.data();
+    info.surfaceName = polygon.surface.c_str();
+    info.typeCode = polygon.typeCode;
+    if (polygonHook) polygonHook(info, scratch);
+    ++visited;
+    const std::int32_t answer = callback(userData, &info);
+    std::fill(scratch.begin(), scratch.end(), PointId{kPoisonHandle});
+    std::memset(static_cast<void*>(&info), 0xA5, sizeof info);
+    if (answer != 0) break;
+  }
+  inScan_ = false;
+  log_.calls[entry].b = visited;
+  return 0;
+}
+
+const PointInfo* SimHost::PointInfoFor(void* state, PointId point) {
+  log_.AddPointInfo();
+  if (!EditUsable(state, "point info")) return nullptr;
+  const auto index = PointHandles::Decode(point, scene_.points.size());
+  if (!index) {
+    Violate("point info was asked for a point ID the host never gave");
+    return nullptr;
+  }
+  // One record, refilled on every call: a module must copy it out at once.
+  const ScenePoint& source = scene_.points[*index];
+  std::memcpy(pointRecord_.position, source.position, sizeof pointRecord_.position);
+  return &pointRecord_;
+}
+
+void SimHost::Info(const char* first, const char* second) {
+  const std::string a = first != nullptr ? first : "";
+  const std::string b = second != nullptr ? second : "";
+  if (first == nullptr || second == nullptr) Violate("an info message was shown with a null text");
+  log_.Add({CallKind::info, a, b});
+  messages_.push_back({a, b});
+}
+
+}  // namespace curvetally::host

@@ -1,0 +1,88 @@
+// The simulated host: serves a module the services, command local and mesh
+// edit a real host would, from a scene, and records every call the module
+// makes. The first protocol violation it sees is kept for the caller.
+//
+// Host entries carry no context, so one SimHost is active at a time: the one
+// inside Activate.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/CallLog.h"
+#include "host/Scene.h"
+#include "module/HostInterface.h"
+
+namespace curvetally::host {
+
+struct HostSettings {
+  std::int32_t version = kCommandInterfaceVersion;  // passed to the activation
+  std::vector<std::string> missingServices;         // names the host lacks
+  std::uint32_t productWord = 0x1;                  // 0 makes binding fail
+  bool refuseEdit = false;
+};
+
+// The eight services a command must find, in the order it asks for them.
+extern const char* const kRequiredServices[8];
+
+struct InfoMessage {
+  std::string first;
+  std::string second;
+};
+
+class SimHost {
+ public:
+  explicit SimHost(const Scene& scene, HostSettings settings = {});
+  ~SimHost();
+  SimHost(const SimHost&) = delete;
+  SimHost& operator=(const SimHost&) = delete;
+
+  // One activation, with the version of the settings; the result is logged
+  // last. A violation found before stays the one reported.
+  std::int32_t Activate(ActivateFunction activate);
+
+  const HostSettings& Settings() const { return settings_; }
+  HostSettings& Settings() { return settings_; }
+  const CallLog& Log() const { return log_; }
+  void ClearLog() { log_.calls.clear(); }
+  const std::vector<InfoMessage>& Messages() const { return messages_; }
+  void ClearMessages() { messages_.clear(); }
+  // Empty while the module has kept the protocol.
+  const std::string& Violation() const { return violation_; }
+  bool EditOpen() const { return editOpen_; }
+
+  // Handles as the module sees them, for tests that build their own records.
+  static PointId PointHandle(std::uint32_t pointIndex);
+
+  // Lets a test see or change each polygon record just before the module's
+  // callback gets it; the record and its point array are the host's scratch.
+  std::function<void(PolygonInfo&, std::vector<PointId>&)> polygonHook;
+
+  // The entries a module calls; public for the trampolines only.
+  void* Lookup(const char* name, int useFlag);
+  MeshEditOps* Begin(int a, int b, int c);
+  void Done(void* state, int a, int b);
+  int Scan(void* state, PolygonScanCallback callback, void* userData, int layers);
+  const PointInfo* PointInfoFor(void* state, PointId point);
+  void Info(const char* first, const char* second);
+
+ private:
+  bool EditUsable(void* state, const char* entry);
+  void Violate(const std::string& what);
+
+  const Scene& scene_;
+  HostSettings settings_;
+  std::vector<std::vector<PointId>> polygonPoints_;
+  CallLog log_;
+  std::vector<InfoMessage> messages_;
+  std::string violation_;
+  CommandLocal local_{};
+  MeshEditOps edit_{};
+  PointInfo pointRecord_{};
+  bool editOpen_ = false;
+  bool inScan_ = false;
+};
+
+}  // namespace curvetally::host

@@ -1,0 +1,89 @@
+// curvetally-host: loads the module as the host would and runs its command
+// on a scene file, printing each message the command shows.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/CommandLine.h"
+#include "host/ModuleLoader.h"
+#include "host/ProgramPath.h"
+#include "host/Scene.h"
+#include "host/SimHost.h"
+
+namespace {
+
+using namespace curvetally;
+using namespace curvetally::host;
+
+constexpr int kExitOk = 0;
+constexpr int kExitResult = 1;
+constexpr int kExitError = 2;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "curvetally-host: %s\n", message.c_str());
+  return kExitError;
+}
+
+void Report(SimHost& host, bool trace) {
+  for (const InfoMessage& message : host.Messages())
+    std::printf("%s %s\n", message.first.c_str(), message.second.c_str());
+  std::fflush(stdout);
+  if (trace) {
+    for (const HostCall& call : host.Log().calls) std::fprintf(stderr, "%s\n", TraceLine(call).c_str());
+  }
+  host.ClearMessages();
+  host.ClearLog();
+}
+
+int Run(const CommandLine& line) {
+  Scene scene;
+  std::string error;
+  if (!LoadSceneFile(line.scenePath, scene, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kExitError;
+  }
+  const std::string modulePath = line.modulePath.empty() ? ProgramFolder() + "curvetally.p" : line.modulePath;
+  SimHost host(scene, line.settings);
+  int status = kExitOk;
+  for (long load = 0; load < line.reload; ++load) {
+    LoadedModule module;
+    if (!LoadModule(modulePath, module, error)) return Fail(error);
+    CommandEntry command;
+    if (!FindCommand(*module.descriptor, kCommandClass, kCommandName, command, error)) {
+      UnloadModule(module);
+      return Fail(modulePath + ": " + error);
+    }
+    void* const startValue = module.descriptor->startup != nullptr ? module.descriptor->startup() : nullptr;
+    for (long run = 0; run < line.repeat; ++run) {
+      const std::int32_t result = host.Activate(command.activate);
+      Report(host, line.trace);
+      if (!host.Violation().empty()) {
+        UnloadModule(module);
+        return Fail(modulePath + ": protocol violation: " + host.Violation());
+      }
+      if (result != 0) {
+        std::fprintf(stderr, "curvetally-host: the command returned %d\n", static_cast<int>(result));
+        status = kExitResult;
+      }
+    }
+    if (module.descriptor->shutdown != nullptr) module.descriptor->shutdown(startValue);
+    UnloadModule(module);
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
+    std::fprintf(stderr, "curvetally-host: %s\n%s", error.c_str(), kUsage);
+    return kExitError;
+  }
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  return Run(line);
+}

@@ -1,0 +1,21 @@
+// The command's work: collect the selected curves, measure them, show the
+// total. Needs a bound host context, an open mesh edit and MessageService.
+#pragma once
+
+#include "curves/CurveRecord.h"
+#include "curves/RingQueue.h"
+#include "measure/Measurement.h"
+
+namespace curvetally {
+
+constexpr int kSelectedLayers = 3;
+
+void MeasureSelectedCurves();
+
+// Collects into CurveQueue and measures, without showing anything.
+MeasureResult CollectAndMeasure();
+
+// The path the command ships; equal to the reference bit for bit.
+MeasureResult MeasureCurves(const RingQueue<CurveRecord>& curves);
+
+}  // namespace curvetally
