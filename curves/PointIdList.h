@@ -17,7 +17,8 @@ struct PointIdList {
   ~PointIdList() { delete[] ids; }
 };
 
-// Makes `target` an independent copy of `source`, always in a new array.
+// Makes `target` an independent copy of `source`, in a new array (none for
+// an empty list).
 // False when the array could not be allocated; `target` is then empty.
 bool Assign(PointIdList& target, const PointIdList& source);
 

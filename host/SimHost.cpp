@@ -47,7 +47,7 @@ constexpr std::uint32_t kPoisonHandle = 0xDEADBEEFu;
 
 }  // namespace
 
-SimHost::SimHost(const Scene& scene, HostSettings settings) : scene_(scene), settings_(std::move(settings)) {
+SimHost::SimHost(Scene scene, HostSettings settings) : scene_(std::move(scene)), settings_(std::move(settings)) {
   local_.beginMeshEdit = BeginEntry;
   edit_.state = this;
   edit_.done = DoneEntry;

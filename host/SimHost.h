@@ -34,7 +34,7 @@ struct InfoMessage {
 
 class SimHost {
  public:
-  explicit SimHost(const Scene& scene, HostSettings settings = {});
+  explicit SimHost(Scene scene, HostSettings settings = {});
   ~SimHost();
   SimHost(const SimHost&) = delete;
   SimHost& operator=(const SimHost&) = delete;
@@ -72,7 +72,7 @@ class SimHost {
   bool EditUsable(void* state, const char* entry);
   void Violate(const std::string& what);
 
-  const Scene& scene_;
+  Scene scene_;
   HostSettings settings_;
   std::vector<std::vector<PointId>> polygonPoints_;
   CallLog log_;

@@ -1,0 +1,195 @@
+// curvetally-host run as a user runs it, loading the real module file.
+// CURVETALLY_HOST_COMMAND may name another way to start it (under Wine, say).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "tests/support/InProcess.h"
+
+namespace curvetally {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+fs::path WorkDir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("curvetally-cli-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+std::string HostCommand() {
+  const char* custom = std::getenv("CURVETALLY_HOST_COMMAND");
+  return custom != nullptr && *custom != '\0' ? custom : "'" CURVETALLY_HOST_EXE "'";
+}
+
+HostRun RunHost(const std::string& args) {
+  const fs::path out = WorkDir() / "out.txt";
+  const fs::path err = WorkDir() / "err.txt";
+  const std::string command = HostCommand() + " " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const int raw = std::system(command.c_str());
+  HostRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+  // Wine writes CR LF for the program's newlines; compare text, not line ends.
+  for (std::string* text : {&run.out, &run.err}) {
+    std::string clean;
+    for (std::size_t i = 0; i < text->size(); ++i) {
+      if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
+      clean += (*text)[i];
+    }
+    *text = clean;
+  }
+  return run;
+}
+
+std::string Example(const char* name) { return std::string("'" CURVETALLY_SOURCE_DIR "/examples/") + name + "'"; }
+
+TEST(Cli, ExamplesPrintTheirTotals) {
+  const struct {
+    const char* scene;
+    const char* out;
+  } cases[] = {
+      {"five-points.scene", "Total length of curves: 14.313727 m\n"},
+      {"continuity-points.scene", "Total length of curves: 7.295352 m\n"},
+      {"layers.scene", "Total length of curves: 3.000000 m\n"},
+      {"empty.scene", "Total length of curves: 0.000000 m\n"},
+  };
+  for (const auto& c : cases) {
+    const HostRun run = RunHost(Example(c.scene));
+    EXPECT_EQ(run.status, 0) << c.scene << run.err;
+    EXPECT_EQ(run.out, c.out) << c.scene;
+    EXPECT_EQ(run.err, "") << c.scene;
+  }
+}
+
+TEST(Cli, TracePrintsEveryHostCall) {
+  const HostRun run = RunHost("--trace " + Example("five-points.scene"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "lookup \"Info Messages 2\" 1 -> found\n"
+            "lookup \"Product Info\" 0 -> found\n"
+            "lookup \"LWM: Dynamic Monitor\" 0 -> found\n"
+            "lookup \"LWM: State Query 3\" 0 -> found\n"
+            "lookup \"Surface Functions\" 0 -> found\n"
+            "lookup \"LWM: Font List\" 0 -> found\n"
+            "lookup \"Host Display Info\" 0 -> found\n"
+            "lookup \"File Request\" 0 -> found\n"
+            "lookup \"Info Messages 2\" 0 -> found\n"
+            "lookup \"Directory Info\" 0 -> found\n"
+            "begin 0 0 1 -> edit\n"
+            "scan 3 -> 1 polygons\n"
+            "pointinfo 24\n"
+            "info \"Total length of curves:\" \"14.313727 m\"\n"
+            "done 0 0\n"
+            "result 0\n");
+}
+
+TEST(Cli, ActivationContract) {
+  const struct {
+    std::string args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"--version 2", 1, "", "curvetally-host: the command returned 1\n"},
+      {"--version 4 --trace", 1, "", "result 1\ncurvetally-host: the command returned 1\n"},
+      {"--without 'Info Messages 2'", 1, "", "curvetally-host: the command returned 2\n"},
+      {"--product 0", 0, "", ""},
+      {"--without 'Directory Info'", 0, "", ""},
+      {"--refuse-edit", 0, "Total length of curves: not measured: the host refused the mesh edit\n", ""},
+      {"--repeat 3", 0, std::string(3, '.'), ""},
+      {"--reload 2 --repeat 2", 0, std::string(4, '.'), ""},
+  };
+  for (const auto& c : cases) {
+    const HostRun run = RunHost(c.args + " " + Example("five-points.scene"));
+    EXPECT_EQ(run.status, c.status) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+    if (!c.out.empty() && c.out.find_first_not_of('.') == std::string::npos) {
+      std::string expected;
+      for (std::size_t i = 0; i < c.out.size(); ++i) expected += "Total length of curves: 14.313727 m\n";
+      EXPECT_EQ(run.out, expected) << c.args;
+    } else {
+      EXPECT_EQ(run.out, c.out) << c.args;
+    }
+  }
+}
+
+TEST(Cli, ErrorsNameTheFile) {
+  const fs::path bad = WorkDir() / "bad.scene";
+  std::ofstream(bad) << "point 1 0 0 0\npolygon 1 CURV 1 Default 1 2\n";
+  const fs::path scene = fs::path(CURVETALLY_SOURCE_DIR) / "examples" / "five-points.scene";
+  const struct {
+    std::string args;
+    std::string errStart;
+  } cases[] = {
+      {"'" + bad.string() + "'", bad.string() + ":2: unknown point 2\n"},
+      {"'" + (WorkDir() / "none.scene").string() + "'", (WorkDir() / "none.scene").string() + ": cannot open"},
+      {"--module '" + bad.string() + "' '" + scene.string() + "'", "curvetally-host: " + bad.string() + ": cannot load"},
+      {"--repeat 0 x.scene", "curvetally-host: --repeat takes a count of 1 or more, not '0'\nusage:"},
+      {"--bogus x.scene", "curvetally-host: unknown option --bogus\nusage:"},
+      {"", "curvetally-host: no scene given\nusage:"},
+  };
+  for (const auto& c : cases) {
+    const HostRun run = RunHost(c.args);
+    EXPECT_EQ(run.status, 2) << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+    EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart) << c.args << "\n" << run.err;
+  }
+}
+
+// Coordinates around 1e9 put the last bits of the total into the six
+// decimals; the module file must print what the in-process command measures.
+TEST(Cli, LargeCoordinatesShowTheLastBits) {
+  std::mt19937_64 random(20261218);
+  std::uniform_real_distribution<double> offset(-1000.0, 1000.0);
+  for (int sceneIndex = 0; sceneIndex < 6; ++sceneIndex) {
+    std::vector<testing::CurveSpec> curves;
+    for (int c = 0; c < 3 + sceneIndex; ++c) {
+      testing::CurveSpec curve{{}, sceneIndex % 2 == 0 ? 1u : 13u};
+      for (int p = 0; p < 2 + c; ++p)
+        curve.points.push_back({1e9 + offset(random), -2e9 + offset(random), 3e8 + offset(random)});
+      curves.push_back(curve);
+    }
+    const host::Scene scene = testing::SceneOf(curves);
+    const fs::path file = WorkDir() / ("large" + std::to_string(sceneIndex) + ".scene");
+    {
+      std::ofstream out(file);
+      for (const host::ScenePoint& p : scene.points) {
+        char line[160];
+        std::snprintf(line, sizeof line, "point %u %a %a %a\n", p.id, p.position[0], p.position[1], p.position[2]);
+        out << line;
+      }
+      for (const host::ScenePolygon& polygon : scene.polygons) {
+        out << "polygon " << polygon.id << " CURV " << polygon.flags << " Default";
+        for (const std::uint32_t index : polygon.points) out << " " << scene.points[index].id;
+        out << "\n";
+      }
+    }
+    const double total = testing::MeasureInProcess(scene).total;
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "Total length of curves: %f m\n", total);
+    const HostRun run = RunHost("'" + file.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected) << file;
+  }
+}
+
+}  // namespace
+}  // namespace curvetally

@@ -1,0 +1,80 @@
+// The worked totals, bit for bit, through the simulated host.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "measure/Report.h"
+#include "tests/support/InProcess.h"
+
+namespace curvetally {
+namespace {
+
+using testing::CurveSpec;
+using testing::MeasureInProcess;
+using testing::SceneOf;
+
+const std::vector<Vec3> kFive = {{0, 0, 0}, {1, 2, 0.5}, {3, 1, -1}, {4, 4, 2}, {6, 0, 1}};
+
+struct TotalCase {
+  const char* name;
+  std::vector<CurveSpec> curves;
+  double total;
+  const char* text;
+};
+
+std::string Text(const MeasureResult& result) {
+  char text[kReportTextSize];
+  FormatReport(result, text);
+  return text;
+}
+
+TEST(WorkedTotals, MatchToTheLastBit) {
+  const TotalCase cases[] = {
+      {"nothing selected", {}, 0.0, "0.000000 m"},
+      {"no points", {{{}}}, 0.0, "0.000000 m"},
+      {"one point", {{{{1, 2, 3}}}}, 0.0, "0.000000 m"},
+      {"unit segment", {{{{0, 0, 0}, {1, 0, 0}}}}, 1.0, "1.000000 m"},
+      {"3-4-5 segment", {{{{0, 0, 0}, {3, 4, 0}}}}, 4.999999999999997, "5.000000 m"},
+      {"two points, first continuity", {{{{0, 0, 0}, {1, 0, 0}}, 1 | 8}}, 0.0, "0.000000 m"},
+      {"two points, last continuity", {{{{0, 0, 0}, {1, 0, 0}}, 1 | 4}}, 0.0, "0.000000 m"},
+      {"two points, both continuity", {{{{0, 0, 0}, {1, 0, 0}}, 1 | 12}}, 0.0, "0.000000 m"},
+      {"three points, both continuity", {{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 1 | 12}}, 0.0, "0.000000 m"},
+      {"four on a line", {{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}}}, 3.0, "3.000000 m"},
+      {"four on a line, flags 12", {{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, 1 | 12}}, 1.0, "1.000000 m"},
+      {"corner", {{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}}, 2.042942347334022, "2.042942 m"},
+      {"five points", {{kFive}}, 14.313726724165722, "14.313727 m"},
+      {"five points, flags 12", {{kFive, 1 | 12}}, 7.295351564213107, "7.295352 m"},
+      {"coincident at origin", {{{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}}, 0.0, "0.000000 m"},
+      {"coincident off origin", {{{{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}}}, 8.881784197001252e-15, "0.000000 m"},
+  };
+  for (const TotalCase& c : cases) {
+    const MeasureResult result = MeasureInProcess(SceneOf(c.curves));
+    EXPECT_EQ(result.fault, MeasureFault::none) << c.name;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(result.total), std::bit_cast<std::uint64_t>(c.total))
+        << c.name << ": " << result.total;
+    EXPECT_EQ(Text(result), c.text) << c.name;
+  }
+}
+
+TEST(WorkedTotals, RepeatedPointBulgesBeyondThePolyline) {
+  const MeasureResult result = MeasureInProcess(SceneOf({{{{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}}}));
+  EXPECT_EQ(Text(result), "2.192444 m");
+  EXPECT_GT(result.total, 2.0);
+}
+
+TEST(WorkedTotals, CurvesAddInQueueOrder) {
+  // Each curve length is added to the running total: lengths 1e16 and two
+  // of 1.0 give 1e16 + 2 in this order, 1e16 if regrouped from the right.
+  const std::vector<CurveSpec> curves = {
+      {{{0, 0, 0}, {1, 0, 0}}},
+      {{{0, 0, 0}, {1, 0, 0}}},
+      {{{0, 0, 0}, {1e16, 0, 0}}},
+  };
+  const double lengthOfBig = MeasureInProcess(SceneOf({curves[2]})).total;
+  const double expected = lengthOfBig + (1.0 + (1.0 + 0.0));
+  EXPECT_EQ(MeasureInProcess(SceneOf(curves)).total, expected);
+}
+
+}  // namespace
+}  // namespace curvetally

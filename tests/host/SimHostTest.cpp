@@ -1,0 +1,88 @@
+// The simulated host catches a module that breaks the protocol.
+#include "host/SimHost.h"
+
+#include <gtest/gtest.h>
+
+#include "context/HostContext.h"
+#include "tests/support/InProcess.h"
+
+namespace curvetally {
+namespace {
+
+using host::SimHost;
+
+MeshEditOps* Begin(HostGlobalFunction, void* local) {
+  return static_cast<CommandLocal*>(local)->beginMeshEdit(0, 0, 1);
+}
+
+std::int32_t CT_HOSTCALL BeginsTwice(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
+  MeshEditOps* edit = Begin(lookup, local);
+  Begin(lookup, local);
+  edit->done(edit->state, 0, 0);
+  return 0;
+}
+
+std::int32_t CT_HOSTCALL ScansAfterDone(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
+  MeshEditOps* edit = Begin(lookup, local);
+  edit->done(edit->state, 0, 0);
+  edit->polygonScan(edit->state, [](void*, const PolygonInfo*) -> std::int32_t { return 0; }, nullptr, 3);
+  return 0;
+}
+
+MeshEditOps* scanningEdit;
+std::int32_t CT_HOSTCALL ScansInsideAScan(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
+  scanningEdit = Begin(lookup, local);
+  scanningEdit->polygonScan(
+      scanningEdit->state,
+      [](void*, const PolygonInfo*) -> std::int32_t {
+        return scanningEdit->polygonScan(
+            scanningEdit->state, [](void*, const PolygonInfo*) -> std::int32_t { return 0; }, nullptr, 3);
+      },
+      nullptr, 3);
+  scanningEdit->done(scanningEdit->state, 0, 0);
+  return 0;
+}
+
+std::int32_t CT_HOSTCALL LeavesTheEditOpen(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
+  Begin(lookup, local);
+  return 0;
+}
+
+std::int32_t CT_HOSTCALL AsksForAForeignPoint(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
+  MeshEditOps* edit = Begin(lookup, local);
+  EXPECT_EQ(edit->pointInfo(edit->state, 1), nullptr);
+  edit->done(edit->state, 0, 0);
+  return 0;
+}
+
+TEST(SimHost, KeepsTheFirstProtocolViolation) {
+  const struct {
+    ActivateFunction module;
+    const char* violation;
+  } cases[] = {
+      {BeginsTwice, "a mesh edit was begun while one was open"},
+      {ScansAfterDone, "polygon scan was called with no mesh edit open"},
+      {ScansInsideAScan, "a polygon scan was started inside a polygon scan"},
+      {LeavesTheEditOpen, "the activation returned with the mesh edit still open"},
+      {AsksForAForeignPoint, "point info was asked for a point ID the host never gave"},
+  };
+  const host::Scene scene = testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}}}});
+  for (const auto& c : cases) {
+    SimHost host(scene);
+    host.Activate(c.module);
+    EXPECT_EQ(host.Violation(), c.violation);
+  }
+}
+
+TEST(SimHost, HandsOutHandlesOfItsOwn) {
+  const host::Scene scene = testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}});
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    const PointId handle = SimHost::PointHandle(i);
+    EXPECT_NE(handle, i);
+    EXPECT_NE(handle, scene.points[i].id);
+    EXPECT_NE(handle, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace curvetally

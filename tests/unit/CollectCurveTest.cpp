@@ -1,0 +1,123 @@
+#include "curves/CollectCurve.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "curves/CurveQueue.h"
+
+namespace curvetally {
+namespace {
+
+class CollectCurveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CurveQueue.Clear();
+    ResetCollectFault();
+  }
+
+  static PolygonInfo Polygon(std::uint32_t type, std::uint32_t flags, const std::vector<PointId>& ids) {
+    PolygonInfo info{};
+    info.polygonId = 0x1234;
+    info.typeCode = type;
+    info.flags = flags;
+    info.pointCount = static_cast<std::int32_t>(ids.size());
+    info.points = ids.empty() ? nullptr : ids.data();
+    info.surfaceName = "Default";
+    return info;
+  }
+};
+
+TEST_F(CollectCurveTest, KeepsOnlySelectedCurves) {
+  const std::vector<PointId> ids = {11, 22};
+  struct Case {
+    std::uint32_t type;
+    std::uint32_t flags;
+    bool collected;
+  };
+  const Case cases[] = {
+      {kCurveTypeCode, 1, true},
+      {kCurveTypeCode, 0, false},
+      {kCurveTypeCode, 0xFFFFFFFEu, false},
+      {0x46414345u /* FACE */, 1, false},
+      {0x43555257u /* CURW */, 1, false},
+      {0x56525543u /* VRUC */, 1, false},
+      {0x63757276u /* curv */, 1, false},
+  };
+  for (const Case& c : cases) {
+    CurveQueue.Clear();
+    const PolygonInfo info = Polygon(c.type, c.flags, ids);
+    EXPECT_EQ(CollectCurve(nullptr, &info), 0);
+    EXPECT_EQ(CurveQueue.Size(), c.collected ? 1 : 0) << std::hex << c.type << " flags " << c.flags;
+  }
+}
+
+TEST_F(CollectCurveTest, RecordCopiesThePolygonAndOwnsItsIds) {
+  std::vector<PointId> ids = {5, 6, 5, 7};
+  int userData = 0;
+  const PolygonInfo info = Polygon(kCurveTypeCode, 0xFFFFFFFFu, ids);
+  EXPECT_EQ(CollectCurve(&userData, &info), 0);
+  ids.assign(ids.size(), 0);  // the host reuses its array
+  ASSERT_EQ(CurveQueue.Size(), 1);
+  const CurveRecord& record = CurveQueue.At(0);
+  EXPECT_EQ(record.polygonId, 0x1234u);
+  EXPECT_EQ(record.flags, 0xFFFFFFFFu);
+  EXPECT_EQ(record.typeCode, kCurveTypeCode);
+  EXPECT_EQ(record.surfaceName, info.surfaceName);
+  ASSERT_EQ(record.points.count, 4);
+  EXPECT_EQ(std::vector<PointId>(record.points.ids, record.points.ids + 4), (std::vector<PointId>{5, 6, 5, 7}));
+  EXPECT_EQ(LastCollectFault(), CollectFault::none);
+}
+
+TEST_F(CollectCurveTest, CurveWithoutPointsIsCollectedWithNoArray) {
+  const PolygonInfo info = Polygon(kCurveTypeCode, 1, {});
+  EXPECT_EQ(CollectCurve(nullptr, &info), 0);
+  ASSERT_EQ(CurveQueue.Size(), 1);
+  EXPECT_EQ(CurveQueue.At(0).points.count, 0);
+  EXPECT_EQ(CurveQueue.At(0).points.ids, nullptr);
+}
+
+TEST_F(CollectCurveTest, StaleSlotIsOverwrittenWithAFreshCopy) {
+  const std::vector<PointId> first = {1, 2, 3};
+  const PolygonInfo a = Polygon(kCurveTypeCode, 1, first);
+  CollectCurve(nullptr, &a);
+  CurveQueue.Clear();
+  const std::vector<PointId> second = {9, 8};
+  const PolygonInfo b = Polygon(kCurveTypeCode, 1, second);
+  CollectCurve(nullptr, &b);
+  ASSERT_EQ(CurveQueue.Size(), 1);
+  const CurveRecord& record = CurveQueue.At(0);
+  ASSERT_EQ(record.points.count, 2);
+  EXPECT_EQ(record.points.ids[0], 9u);
+  EXPECT_EQ(record.points.ids[1], 8u);
+}
+
+TEST_F(CollectCurveTest, FifteenCurvesReadBackInScanOrder) {
+  const std::int32_t capacityBefore = CurveQueue.capacity;
+  for (PointId k = 0; k < 15; ++k) {
+    const std::vector<PointId> ids = {k, k + 100};
+    const PolygonInfo info = Polygon(kCurveTypeCode, 1, ids);
+    CollectCurve(nullptr, &info);
+  }
+  ASSERT_EQ(CurveQueue.Size(), 15);
+  EXPECT_GE(CurveQueue.capacity, 30);
+  EXPECT_GE(CurveQueue.capacity, capacityBefore);
+  for (int k = 0; k < 15; ++k) EXPECT_EQ(CurveQueue.At(k).points.ids[1], static_cast<PointId>(k + 100));
+}
+
+TEST_F(CollectCurveTest, ImpossiblePointListsAreFaultsNotCurves) {
+  const std::vector<PointId> ids = {1, 2};
+  PolygonInfo negative = Polygon(kCurveTypeCode, 1, ids);
+  negative.pointCount = -1;
+  EXPECT_EQ(CollectCurve(nullptr, &negative), 0);
+  EXPECT_EQ(LastCollectFault(), CollectFault::badPolygon);
+  ResetCollectFault();
+  PolygonInfo missing = Polygon(kCurveTypeCode, 1, ids);
+  missing.points = nullptr;
+  EXPECT_EQ(CollectCurve(nullptr, &missing), 0);
+  EXPECT_EQ(LastCollectFault(), CollectFault::badPolygon);
+  EXPECT_EQ(CurveQueue.Size(), 0);
+}
+
+}  // namespace
+}  // namespace curvetally

@@ -1,0 +1,76 @@
+#include "curves/CurveRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace curvetally {
+namespace {
+
+void Fill(PointIdList& list, const std::vector<PointId>& ids) {
+  ASSERT_TRUE(CopyPointIds(list, ids.data(), static_cast<std::int32_t>(ids.size())));
+}
+
+std::vector<PointId> IdsOf(const PointIdList& list) { return {list.ids, list.ids + list.count}; }
+
+TEST(PointIdList, SelfAssignmentKeepsTheArray) {
+  PointIdList list;
+  Fill(list, {7, 8, 9});
+  PointId* const before = list.ids;
+  EXPECT_TRUE(Assign(list, list));
+  EXPECT_EQ(list.ids, before);
+  EXPECT_EQ(IdsOf(list), (std::vector<PointId>{7, 8, 9}));
+}
+
+TEST(PointIdList, AssignmentCopiesIntoANewArrayOfItsOwn) {
+  PointIdList target;
+  Fill(target, {1, 2, 3, 4, 5});
+  {
+    PointIdList source;
+    Fill(source, {30, 10, 20});
+    PointId* const former = target.ids;
+    EXPECT_TRUE(Assign(target, source));
+    EXPECT_NE(target.ids, former);
+    EXPECT_NE(target.ids, source.ids);
+    source.ids[0] = 99;  // changing, then destroying, the source leaves the copy
+  }
+  EXPECT_EQ(IdsOf(target), (std::vector<PointId>{30, 10, 20}));
+}
+
+TEST(PointIdList, AssigningAnEmptyListReleasesTheIds) {
+  PointIdList target;
+  Fill(target, {1, 2});
+  const PointIdList empty;
+  EXPECT_TRUE(Assign(target, empty));
+  EXPECT_EQ(target.count, 0);
+}
+
+TEST(CurveRecord, AssignmentCopiesEveryFieldAndSharesOnlyTheSurfaceText) {
+  static const char surface[] = "Road";
+  CurveRecord source;
+  source.polygonId = 0xABCD;
+  ASSERT_TRUE(CopyPointIds(source.points, std::vector<PointId>{4, 5}.data(), 2));
+  source.surfaceName = surface;
+  source.typeCode = kCurveTypeCode;
+  source.flags = 0xFFFFFFFFu;
+  CurveRecord target;
+  EXPECT_TRUE(Assign(target, source));
+  EXPECT_EQ(target.polygonId, source.polygonId);
+  EXPECT_EQ(IdsOf(target.points), (std::vector<PointId>{4, 5}));
+  EXPECT_NE(target.points.ids, source.points.ids);
+  EXPECT_EQ(target.surfaceName, surface);
+  EXPECT_EQ(target.typeCode, kCurveTypeCode);
+  EXPECT_EQ(target.flags, 0xFFFFFFFFu);
+  EXPECT_TRUE(Assign(target, target));
+  EXPECT_EQ(IdsOf(target.points), (std::vector<PointId>{4, 5}));
+}
+
+TEST(CurveRecord, DefaultRecordOwnsNothing) {
+  const CurveRecord record;
+  EXPECT_EQ(record.polygonId, 0u);
+  EXPECT_EQ(record.points.ids, nullptr);
+  EXPECT_EQ(record.points.count, 0);
+}
+
+}  // namespace
+}  // namespace curvetally

@@ -1,0 +1,135 @@
+#include "curves/RingQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "curves/CurveQueue.h"
+#include "curves/CurveRecord.h"
+
+namespace curvetally {
+namespace {
+
+// An element that counts how many exist, to see every slot destroyed.
+struct Counted {
+  static inline int alive = 0;
+  int value = -1;
+  Counted() { ++alive; }
+  Counted(const Counted&) = delete;
+  ~Counted() { --alive; }
+};
+bool Assign(Counted& target, const Counted& source) {
+  target.value = source.value;
+  return true;
+}
+
+void AppendValues(RingQueue<Counted>& queue, int from, int to) {
+  for (int v = from; v < to; ++v) {
+    Counted c;
+    c.value = v;
+    ASSERT_TRUE(queue.Append(c));
+  }
+}
+
+std::vector<int> Values(const RingQueue<Counted>& queue) {
+  std::vector<int> values;
+  for (int i = 0; i < queue.Size(); ++i) values.push_back(queue.At(i).value);
+  return values;
+}
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> values;
+  for (int v = from; v < to; ++v) values.push_back(v);
+  return values;
+}
+
+TEST(RingQueue, FreshQueueHasFifteenDefaultSlots) {
+  const RingQueue<Counted> queue(kCurveQueueInitialCapacity);
+  EXPECT_EQ(queue.capacity, 15);
+  EXPECT_EQ(queue.count, 0);
+  EXPECT_EQ(queue.head, 0);
+  EXPECT_EQ(Counted::alive, 15);
+  for (int s = 0; s < 15; ++s) EXPECT_EQ(queue.elements[s].value, -1);
+}
+
+TEST(RingQueue, GrowsOnTheFifteenthAndThirtiethAppend) {
+  RingQueue<Counted> queue(15);
+  AppendValues(queue, 0, 14);
+  EXPECT_EQ(queue.capacity, 15);
+  AppendValues(queue, 14, 15);
+  EXPECT_EQ(queue.capacity, 30);
+  EXPECT_EQ(queue.head, 0);
+  EXPECT_EQ(queue.count, 15);
+  EXPECT_EQ(Values(queue), Range(0, 15));
+  AppendValues(queue, 15, 29);
+  EXPECT_EQ(queue.capacity, 30);
+  AppendValues(queue, 29, 30);
+  EXPECT_EQ(queue.capacity, 60);
+  EXPECT_EQ(Values(queue), Range(0, 30));
+  EXPECT_EQ(Counted::alive, 60);  // the released arrays' slots are all gone
+}
+
+TEST(RingQueue, ClearKeepsSlotsAndTheNextAppendOverwritesSlotHead) {
+  RingQueue<Counted> queue(15);
+  AppendValues(queue, 0, 20);
+  queue.Clear();
+  EXPECT_EQ(queue.Size(), 0);
+  EXPECT_EQ(queue.capacity, 30);
+  EXPECT_EQ(queue.head, 0);
+  EXPECT_EQ(queue.elements[5].value, 5);  // stale, not destroyed
+  AppendValues(queue, 100, 102);
+  EXPECT_EQ(Values(queue), (std::vector<int>{100, 101}));
+  EXPECT_EQ(queue.elements[2].value, 2);
+  queue.Clear();
+  queue.Clear();
+  EXPECT_EQ(queue.capacity, 30);
+  EXPECT_EQ(queue.head, 0);
+}
+
+TEST(RingQueue, SlotsWrapAroundTheEnd) {
+  RingQueue<Counted> queue(15);
+  queue.head = 13;
+  EXPECT_EQ(queue.Slot(0), 13);
+  EXPECT_EQ(queue.Slot(1), 14);
+  EXPECT_EQ(queue.Slot(2), 0);
+  AppendValues(queue, 0, 3);
+  EXPECT_EQ(queue.elements[0].value, 2);
+  AppendValues(queue, 3, 15);  // grows: elements move to slots 0.. in order
+  EXPECT_EQ(queue.head, 0);
+  EXPECT_EQ(Values(queue), Range(0, 15));
+}
+
+TEST(RingQueue, DestructionDestroysEverySlot) {
+  {
+    RingQueue<Counted> queue(15);
+    AppendValues(queue, 0, 40);
+    queue.Clear();
+    EXPECT_EQ(Counted::alive, 60);
+  }
+  EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST(RingQueue, RecordsOfAGrownQueueOwnTheirPointIds) {
+  RingQueue<CurveRecord> queue(15);
+  std::vector<PointId*> before;
+  for (PointId k = 0; k < 14; ++k) {
+    CurveRecord record;
+    const PointId ids[] = {k, k + 1};
+    ASSERT_TRUE(CopyPointIds(record.points, ids, 2));
+    ASSERT_TRUE(queue.Append(record));
+    EXPECT_NE(queue.At(static_cast<int>(k)).points.ids, record.points.ids);
+    before.push_back(queue.At(static_cast<int>(k)).points.ids);
+  }
+  CurveRecord last;
+  ASSERT_TRUE(queue.Append(last));
+  for (int k = 0; k < 14; ++k) {
+    const CurveRecord& record = queue.At(k);
+    EXPECT_NE(record.points.ids, before[static_cast<std::size_t>(k)]);
+    ASSERT_EQ(record.points.count, 2);
+    EXPECT_EQ(record.points.ids[0], static_cast<PointId>(k));
+    EXPECT_EQ(record.points.ids[1], static_cast<PointId>(k + 1));
+  }
+}
+
+}  // namespace
+}  // namespace curvetally

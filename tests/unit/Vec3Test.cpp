@@ -1,0 +1,105 @@
+#include "measure/Vec3.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+
+#include "measure/Hermite.h"
+
+namespace curvetally {
+namespace {
+
+TEST(Vec3, DistanceIsExactForAPythagoreanTriple) { EXPECT_EQ(Distance({0, 0, 0}, {3, 4, 0}), 5.0); }
+
+TEST(Vec3, DistanceIsSymmetricAndZeroOnItself) {
+  const Vec3 a{0.1, -7.25e3, 1e-300};
+  const Vec3 b{3.3e8, 2.0 / 3.0, -4.0};
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(Distance(a, b)), std::bit_cast<std::uint64_t>(Distance(b, a)));
+  EXPECT_EQ(Distance(a, a), 0.0);
+  EXPECT_EQ(Distance(b, b), 0.0);
+}
+
+TEST(Vec3, DistanceAddsSquaresZFirst) {
+  // Each square is 0.5625 ulp of 1: added to 1 one at a time they round up
+  // twice, added to each other first they round up once.
+  const double tiny = 0.75 * 0x1p-26;
+  const Vec3 a{1.0, 0.0, 0.0};
+  const Vec3 b{0.0, tiny, tiny};
+  double xFirst = 1.0;
+  xFirst = xFirst + tiny * tiny;
+  xFirst = xFirst + tiny * tiny;
+  double zFirst = tiny * tiny;
+  zFirst = zFirst + tiny * tiny;
+  zFirst = zFirst + 1.0;
+  ASSERT_NE(xFirst, zFirst);
+  EXPECT_EQ(Distance(a, b), std::sqrt(zFirst));
+}
+
+TEST(Vec3, DistanceStaysFiniteWhenOnlyTheSumOfSquaresOverflows) {
+  EXPECT_EQ(Distance({0, 0, 0}, {1e200, 0, 0}), 1e200);
+  EXPECT_EQ(Distance({-1e300, 0, 0}, {1e300, 0, 0}), 2e300);
+  EXPECT_EQ(Distance({0, 0, 0}, {3e300, 4e300, 0}), 5e300);
+  EXPECT_EQ(Distance({-DBL_MAX, 0, 0}, {DBL_MAX, 0, 0}), HUGE_VAL);
+  EXPECT_EQ(Distance({0, 0, 0}, {HUGE_VAL, 0, 0}), HUGE_VAL);
+  EXPECT_TRUE(std::isnan(Distance({0, 0, 0}, {NAN, 0, 0})));
+}
+
+TEST(Vec3, ScalarProducts) {
+  const Vec3 v{1.5, -2.0, 0x1p-1074};
+  const Vec3 one = v * 1.0;
+  EXPECT_EQ(one.x, v.x);
+  EXPECT_EQ(one.y, v.y);
+  EXPECT_EQ(one.z, v.z);
+  const Vec3 zero = v * 0.0;
+  EXPECT_EQ(zero.x, 0.0);
+  EXPECT_EQ(zero.y, 0.0);
+  const Vec3 half = v * 0.5;
+  EXPECT_EQ(half.x, 0.75);
+  EXPECT_EQ(half.y, -1.0);
+  EXPECT_EQ(half.z, 0.0);  // halving the smallest subnormal underflows
+  Vec3 w = v;
+  Vec3& same = (w *= 2.0);
+  EXPECT_EQ(&same, &w);
+  EXPECT_EQ(w.x, 3.0);
+  EXPECT_EQ(v.x, 1.5);  // operands of * and + are left alone
+  const Vec3 sum = v + Vec3{0.5, 2.0, 0.0};
+  EXPECT_EQ(sum.x, 2.0);
+  EXPECT_EQ(sum.y, 0.0);
+  EXPECT_EQ(v.y, -2.0);
+}
+
+struct WeightCase {
+  double t;
+  double h1, h2, h3, h4;
+};
+
+TEST(HermiteWeights, MatchTheSixStepForms) {
+  const WeightCase cases[] = {
+      {0.0, 1.0, 0.0, 0.0, 0.0},
+      {1.0, 0.0, 1.0, 0.0, 0.0},
+      {0.5, 0.5, 0.5, 0.125, -0.125},
+      {35 * 0.01, 0.7182499999999999, 0.28175000000000006, 0.14787499999999998, -0.07962500000000002},
+  };
+  for (const WeightCase& c : cases) {
+    double h1, h2, h3, h4;
+    HermiteWeights(c.t, h1, h2, h3, h4);
+    EXPECT_EQ(h1, c.h1) << "t = " << c.t;
+    EXPECT_EQ(h2, c.h2) << "t = " << c.t;
+    EXPECT_EQ(h3, c.h3) << "t = " << c.t;
+    EXPECT_EQ(h4, c.h4) << "t = " << c.t;
+  }
+  ASSERT_EQ(35 * 0.01, 0.35000000000000003);
+}
+
+TEST(HermiteWeights, FirstIsOneMinusSecondEverywhere) {
+  for (int step = 0; step <= kStepsPerSegment; ++step) {
+    double h1, h2, h3, h4;
+    HermiteWeights(step * kStepWidth, h1, h2, h3, h4);
+    EXPECT_EQ(h1, 1.0 - h2) << "step " << step;
+  }
+}
+
+}  // namespace
+}  // namespace curvetally
