@@ -16,6 +16,7 @@ const char* const kUsage =
     "  --product N      the product word (default 1; 0 makes binding fail)\n"
     "  --refuse-edit    the host refuses the mesh edit\n"
     "  --trace          print every host call on stderr\n"
+    "  --describe       print the module's descriptor and servers; no SCENE\n"
     "  --help           print this text\n";
 
 namespace {
@@ -49,6 +50,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     std::string v;
     if (arg == "--help" || arg == "-h") {
       line.help = true;
+    } else if (arg == "--describe") {
+      line.describe = true;
     } else if (arg == "--trace") {
       line.trace = true;
     } else if (arg == "--refuse-edit") {
@@ -88,7 +91,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
       return false;
     }
   }
-  if (line.scenePath.empty() && !line.help) {
+  if (line.scenePath.empty() && !line.help && !line.describe) {
     error = "no scene given";
     return false;
   }

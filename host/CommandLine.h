@@ -15,6 +15,7 @@ struct CommandLine {
   long reload = 1;
   bool trace = false;
   bool help = false;
+  bool describe = false;  // print the module's descriptor; no scene
   HostSettings settings;
 };
 

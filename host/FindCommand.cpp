@@ -14,18 +14,18 @@ bool IsTerminator(const ServerRecord& record) {
          record.tagInfo == nullptr;
 }
 
-std::string Hex(std::uint32_t value) {
+}  // namespace
+
+std::string HexCode(std::uint32_t code) {
   char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", value);
+  std::snprintf(text, sizeof text, "0x%08X", code);
   return text;
 }
-
-}  // namespace
 
 bool FindCommand(const ModuleDescriptor& descriptor, const char* className, const char* name, CommandEntry& entry,
                  std::string& error) {
   if (descriptor.syncCode != kModuleSyncCode) {
-    error = "the module's synchronisation code is " + Hex(descriptor.syncCode);
+    error = "the module's synchronisation code is " + HexCode(descriptor.syncCode);
     return false;
   }
   if (descriptor.formatVersion != kModuleFormatVersion) {
@@ -33,7 +33,7 @@ bool FindCommand(const ModuleDescriptor& descriptor, const char* className, cons
     return false;
   }
   if (descriptor.platformCode != kModulePlatformCode) {
-    error = "the module's platform code is " + Hex(descriptor.platformCode);
+    error = "the module's platform code is " + HexCode(descriptor.platformCode);
     return false;
   }
   if (descriptor.servers == nullptr) {

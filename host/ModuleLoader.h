@@ -31,4 +31,7 @@ struct CommandEntry {
 bool FindCommand(const ModuleDescriptor& descriptor, const char* className, const char* name, CommandEntry& entry,
                  std::string& error);
 
+// A 32-bit code as the host's messages spell it: 0x and eight hex digits.
+std::string HexCode(std::uint32_t code);
+
 }  // namespace curvetally::host

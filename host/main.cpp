@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "host/CommandLine.h"
 #include "host/ModuleLoader.h"
 #include "host/ProgramPath.h"
@@ -35,6 +40,28 @@ void Report(SimHost& host, bool trace) {
   host.ClearLog();
 }
 
+std::string ModulePath(const CommandLine& line) {
+  return line.modulePath.empty() ? ProgramFolder() + "curvetally.p" : line.modulePath;
+}
+
+// Prints what the module's descriptor tells the host.
+int Describe(const CommandLine& line) {
+  const std::string modulePath = ModulePath(line);
+  LoadedModule module;
+  std::string error;
+  if (!LoadModule(modulePath, module, error)) return Fail(error);
+  const ModuleDescriptor& d = *module.descriptor;
+  std::printf("synchronisation code %s\nformat version %u\nplatform code %s\n", HexCode(d.syncCode).c_str(),
+              static_cast<unsigned>(d.formatVersion), HexCode(d.platformCode).c_str());
+  CommandEntry command;
+  const bool found = FindCommand(d, kCommandClass, kCommandName, command, error);
+  for (int i = 0; d.servers != nullptr && i < command.serverCount; ++i)
+    std::printf("server %d: class \"%s\" name \"%s\"\n", i + 1, d.servers[i].className, d.servers[i].serverName);
+  std::printf("servers before the all-zero record: %d\n", command.serverCount);
+  UnloadModule(module);
+  return found ? kExitOk : Fail(modulePath + ": " + error);
+}
+
 int Run(const CommandLine& line) {
   Scene scene;
   std::string error;
@@ -42,7 +69,7 @@ int Run(const CommandLine& line) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kExitError;
   }
-  const std::string modulePath = line.modulePath.empty() ? ProgramFolder() + "curvetally.p" : line.modulePath;
+  const std::string modulePath = ModulePath(line);
   SimHost host(scene, line.settings);
   int status = kExitOk;
   for (long load = 0; load < line.reload; ++load) {
@@ -75,6 +102,11 @@ int Run(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // The same bytes on every platform: no CR before each newline.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
@@ -85,5 +117,5 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return kExitOk;
   }
-  return Run(line);
+  return line.describe ? Describe(line) : Run(line);
 }

@@ -36,3 +36,4 @@ ensure_packages() {
 }
 
 NATIVE_PACKAGES=(cmake make g++ libgtest-dev)
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386)

@@ -46,17 +46,7 @@ HostRun RunHost(const std::string& args) {
   const fs::path err = WorkDir() / "err.txt";
   const std::string command = HostCommand() + " " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
-  HostRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
-  // Wine writes CR LF for the program's newlines; compare text, not line ends.
-  for (std::string* text : {&run.out, &run.err}) {
-    std::string clean;
-    for (std::size_t i = 0; i < text->size(); ++i) {
-      if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
-      clean += (*text)[i];
-    }
-    *text = clean;
-  }
-  return run;
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
 }
 
 std::string Example(const char* name) { return std::string("'" CURVETALLY_SOURCE_DIR "/examples/") + name + "'"; }
@@ -77,6 +67,17 @@ TEST(Cli, ExamplesPrintTheirTotals) {
     EXPECT_EQ(run.out, c.out) << c.scene;
     EXPECT_EQ(run.err, "") << c.scene;
   }
+}
+
+TEST(Cli, DescribeShowsTheDescriptorAsTheHostReadsIt) {
+  const HostRun run = RunHost("--describe");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "synchronisation code 0x04121994\n"
+            "format version 3\n"
+            "platform code 0x00000300\n"
+            "server 1: class \"CommandSequence\" name \"CurveTally\"\n"
+            "servers before the all-zero record: 1\n");
 }
 
 TEST(Cli, TracePrintsEveryHostCall) {
