@@ -3,7 +3,7 @@
 #include "context/HostContext.h"
 #include "curves/CollectCurve.h"
 #include "curves/CurveQueue.h"
-#include "measure/ReferenceLength.h"
+#include "measure/FastLength.h"
 #include "measure/Report.h"
 
 namespace curvetally {
@@ -23,17 +23,18 @@ MeasureFault FaultOf(CollectFault fault) {
 
 }  // namespace
 
-MeasureResult MeasureCurves(const RingQueue<CurveRecord>& curves) { return MeasureCurvesReference(curves); }
+MeasureResult MeasureCurves(const RingQueue<CurveRecord>& curves) { return MeasureCurvesFast(curves, BestKernel()); }
 
-MeasureResult CollectAndMeasure() {
+MeasureFault CollectSelectedCurves() {
   CurveQueue.Clear();
   ResetCollectFault();
   ScanPolygons(CollectCurve, nullptr, kSelectedLayers);
-  const MeasureFault collectFault = FaultOf(LastCollectFault());
-  if (collectFault != MeasureFault::none) return {0.0, collectFault};
-  return MeasureCurves(CurveQueue);
+  return FaultOf(LastCollectFault());
 }
 
-void MeasureSelectedCurves() { ShowReport(CollectAndMeasure()); }
+void MeasureSelectedCurves() {
+  const MeasureFault collectFault = CollectSelectedCurves();
+  ShowReport(collectFault != MeasureFault::none ? MeasureResult{0.0, collectFault} : MeasureCurves(CurveQueue));
+}
 
 }  // namespace curvetally

@@ -12,8 +12,9 @@ constexpr int kSelectedLayers = 3;
 
 void MeasureSelectedCurves();
 
-// Collects into CurveQueue and measures, without showing anything.
-MeasureResult CollectAndMeasure();
+// Empties CurveQueue and fills it with the selected curves of the open
+// edit; not none when the collection is incomplete.
+MeasureFault CollectSelectedCurves();
 
 // The path the command ships; equal to the reference bit for bit.
 MeasureResult MeasureCurves(const RingQueue<CurveRecord>& curves);

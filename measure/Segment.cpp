@@ -5,12 +5,11 @@
 namespace curvetally {
 namespace {
 
-// The end tangent is the plain difference; interior ones are halved.
-bool Difference(PointId from, PointId to, Vec3& difference) {
-  Vec3 a;
-  Vec3 b;
-  if (!PointPosition(from, a) || !PointPosition(to, b)) return false;
-  difference = b - a;
+bool Tangent(const CurveRecord& curve, const TangentRule& rule, Vec3& tangent) {
+  Vec3 from;
+  Vec3 to;
+  if (!PointPosition(curve.points.ids[rule.from], from) || !PointPosition(curve.points.ids[rule.to], to)) return false;
+  tangent = TangentFrom(rule, from, to);
   return true;
 }
 
@@ -24,23 +23,11 @@ bool PointPosition(PointId point, Vec3& position) {
 }
 
 bool StartTangent(const CurveRecord& curve, std::int32_t j, Vec3& tangent) {
-  const PointId* ids = curve.points.ids;
-  if (j != 0 && j < curve.points.count - 1) {
-    if (!Difference(ids[j - 1], ids[j + 1], tangent)) return false;
-    tangent = tangent * 0.5;
-    return true;
-  }
-  return Difference(ids[j], ids[j + 1], tangent);
+  return Tangent(curve, StartTangentRule(curve.points.count, j), tangent);
 }
 
 bool EndTangent(const CurveRecord& curve, std::int32_t j, Vec3& tangent) {
-  const PointId* ids = curve.points.ids;
-  if (j < curve.points.count - 2) {
-    if (!Difference(ids[j], ids[j + 2], tangent)) return false;
-    tangent = tangent * 0.5;
-    return true;
-  }
-  return Difference(ids[j], ids[j + 1], tangent);
+  return Tangent(curve, EndTangentRule(curve.points.count, j), tangent);
 }
 
 }  // namespace curvetally

@@ -96,7 +96,7 @@ TEST(Cli, TracePrintsEveryHostCall) {
             "lookup \"Directory Info\" 0 -> found\n"
             "begin 0 0 1 -> edit\n"
             "scan 3 -> 1 polygons\n"
-            "pointinfo 24\n"
+            "pointinfo 5\n"
             "info \"Total length of curves:\" \"14.313727 m\"\n"
             "done 0 0\n"
             "result 0\n");

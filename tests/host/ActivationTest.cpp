@@ -92,7 +92,7 @@ TEST(Activation, MeasuresEveryCurveWithOneMessage) {
   EXPECT_EQ(host.Messages()[0].second, "3.042942 m");
   const Lines trace = testing::TraceOf(host);
   const Lines tail(trace.end() - 6, trace.end());
-  EXPECT_EQ(tail, (Lines{"begin 0 0 1 -> edit", "scan 3 -> 2 polygons", "pointinfo 18",
+  EXPECT_EQ(tail, (Lines{"begin 0 0 1 -> edit", "scan 3 -> 2 polygons", "pointinfo 5",
                          R"(info "Total length of curves:" "3.042942 m")", "done 0 0", "result 0"}));
 }
 

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "host/Scene.h"
+#include "curves/CurveRecord.h"
+#include "curves/RingQueue.h"
 #include "host/SimHost.h"
 #include "measure/Measurement.h"
 #include "measure/Vec3.h"
@@ -21,10 +24,13 @@ struct CurveSpec {
 // One selected layer, one point per listed position (repeats included).
 host::Scene SceneOf(const std::vector<CurveSpec>& curves);
 
+using MeasurePath = std::function<MeasureResult(const RingQueue<CurveRecord>&)>;
+
 // Collects and measures as the command does, inside an edit of `host`,
-// returning the total as the command would show it.
-MeasureResult MeasureInProcess(host::SimHost& host);
-MeasureResult MeasureInProcess(const host::Scene& scene);
+// returning the total as the command would show it; by the shipped path
+// unless another is given.
+MeasureResult MeasureInProcess(host::SimHost& host, const MeasurePath& path = {});
+MeasureResult MeasureInProcess(const host::Scene& scene, const MeasurePath& path = {});
 
 std::vector<std::string> TraceOf(const host::SimHost& host);
 

@@ -1,0 +1,65 @@
+// The batch kernel, written once over a lane type. Each lane does exactly the
+// scalar operations in the scalar order: the sample sums chained left to
+// right, the squares added z first, a correctly rounded square root, and the
+// chords added in step order. Included only by the per-instruction-set
+// kernel sources, each compiled for its own target.
+#pragma once
+
+#include <cmath>
+
+#include "measure/SegmentBatch.h"
+
+namespace curvetally {
+
+// Lanes: `V` with Load, Store, Splat, Add, Sub, Mul, Sqrt and kWidth.
+template <class Lanes>
+void MeasureBatchLanes(SegmentBatch& batch, const WeightTable& weights) {
+  using V = typename Lanes::V;
+  for (int base = 0; base < batch.count; base += Lanes::kWidth) {
+    const V p0x = Lanes::Load(batch.p0x + base), p0y = Lanes::Load(batch.p0y + base),
+            p0z = Lanes::Load(batch.p0z + base);
+    const V p1x = Lanes::Load(batch.p1x + base), p1y = Lanes::Load(batch.p1y + base),
+            p1z = Lanes::Load(batch.p1z + base);
+    const V t0x = Lanes::Load(batch.t0x + base), t0y = Lanes::Load(batch.t0y + base),
+            t0z = Lanes::Load(batch.t0z + base);
+    const V t1x = Lanes::Load(batch.t1x + base), t1y = Lanes::Load(batch.t1y + base),
+            t1z = Lanes::Load(batch.t1z + base);
+    const auto sample = [&](int step, V& x, V& y, V& z) {
+      const V h1 = Lanes::Splat(weights.h1[step]), h2 = Lanes::Splat(weights.h2[step]);
+      const V h3 = Lanes::Splat(weights.h3[step]), h4 = Lanes::Splat(weights.h4[step]);
+      x = Lanes::Add(Lanes::Add(Lanes::Add(Lanes::Mul(p0x, h1), Lanes::Mul(p1x, h2)), Lanes::Mul(t0x, h3)),
+                     Lanes::Mul(t1x, h4));
+      y = Lanes::Add(Lanes::Add(Lanes::Add(Lanes::Mul(p0y, h1), Lanes::Mul(p1y, h2)), Lanes::Mul(t0y, h3)),
+                     Lanes::Mul(t1y, h4));
+      z = Lanes::Add(Lanes::Add(Lanes::Add(Lanes::Mul(p0z, h1), Lanes::Mul(p1z, h2)), Lanes::Mul(t0z, h3)),
+                     Lanes::Mul(t1z, h4));
+    };
+    V px, py, pz;
+    sample(0, px, py, pz);
+    V sum = Lanes::Splat(0.0);
+    for (int step = 1; step <= kStepsPerSegment; ++step) {
+      V cx, cy, cz;
+      sample(step, cx, cy, cz);
+      const V dx = Lanes::Sub(px, cx), dy = Lanes::Sub(py, cy), dz = Lanes::Sub(pz, cz);
+      V s = Lanes::Mul(dz, dz);
+      s = Lanes::Add(s, Lanes::Mul(dy, dy));
+      s = Lanes::Add(s, Lanes::Mul(dx, dx));
+      sum = Lanes::Add(Lanes::Sqrt(s), sum);
+      px = cx;
+      py = cy;
+      pz = cz;
+    }
+    Lanes::Store(batch.length + base, sum);
+  }
+  // A chord whose sum of squares overflowed is measured again the wide way.
+  for (int k = 0; k < batch.count; ++k) {
+    if (batch.length[k] == HUGE_VAL) {
+      batch.length[k] = SegmentLengthScalar({batch.p0x[k], batch.p0y[k], batch.p0z[k]},
+                                            {batch.p1x[k], batch.p1y[k], batch.p1z[k]},
+                                            {batch.t0x[k], batch.t0y[k], batch.t0z[k]},
+                                            {batch.t1x[k], batch.t1y[k], batch.t1z[k]}, weights);
+    }
+  }
+}
+
+}  // namespace curvetally
