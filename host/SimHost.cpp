@@ -175,10 +175,9 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
 
 const PointInfo* SimHost::PointInfoFor(void* state, PointId point) {
   log_.AddPointInfo();
-  if (!EditUsable(state, "point info")) return nullptr;
   const auto index = PointHandles::Decode(point, scene_.points.size());
-  if (!index) {
-    Violate("point info was asked for a point ID the host never gave");
+  if (state != this || !editOpen_ || !index) [[unlikely]] {
+    if (EditUsable(state, "point info")) Violate("point info was asked for a point ID the host never gave");
     return nullptr;
   }
   // One record, refilled on every call: a module must copy it out at once.

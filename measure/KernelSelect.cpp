@@ -1,8 +1,14 @@
 // Which batch kernel runs: the widest the processor offers, chosen at run
 // time, so one build serves every processor.
+#include <cstdint>
 #include <initializer_list>
+#include <new>
 
 #include "measure/SegmentBatch.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace curvetally {
 
@@ -58,11 +64,65 @@ BatchKernel KernelFor(KernelIsa isa) {
   return nullptr;
 }
 
-BatchKernel BestKernel() {
-  for (const KernelIsa isa : {KernelIsa::avx512, KernelIsa::avx2, KernelIsa::sse2}) {
-    if (BatchKernel kernel = KernelFor(isa)) return kernel;
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Processor cycles of the kernel's fastest of three runs over the batch.
+std::uint64_t CyclesFor(BatchKernel kernel, SegmentBatch& batch, const WeightTable& weights) {
+  std::uint64_t best = UINT64_MAX;
+  for (int run = 0; run < 3; ++run) {
+    const std::uint64_t start = __rdtsc();
+    kernel(batch, weights);
+    const std::uint64_t cycles = __rdtsc() - start;
+    if (cycles < best) best = cycles;
   }
-  return MeasureBatchScalar;
+  return best;
+}
+#endif
+
+// Which vector width is fastest depends on the processor in ways its feature
+// flags don't tell (on some, 512-bit lanes measure slower than 256-bit
+// ones), so each available kernel is timed once on a small batch and the
+// fastest kept. Every kernel gives the same bits: the choice changes speed
+// only.
+BatchKernel ChooseKernel() {
+  BatchKernel candidates[3];
+  int count = 0;
+  for (const KernelIsa isa : {KernelIsa::avx512, KernelIsa::avx2, KernelIsa::sse2}) {
+    if (BatchKernel kernel = KernelFor(isa)) candidates[count++] = kernel;
+  }
+  if (count == 0) return MeasureBatchScalar;
+#if defined(__x86_64__) || defined(__i386__)
+  if (count == 1) return candidates[0];
+  SegmentBatch* const batch = new (std::nothrow) SegmentBatch;
+  if (batch == nullptr) return candidates[0];
+  WeightTable weights;
+  FillWeightTable(weights);
+  for (int k = 0; k < 64; ++k) {
+    const double x = k;
+    AddSegment(*batch, {x, 2.0, 3.0}, {x + 1.0, 2.5, 3.5}, {1.0, 0.5, 0.5}, {1.0, 0.25, 0.75});
+  }
+  BatchKernel fastest = candidates[0];
+  std::uint64_t fewest = UINT64_MAX;
+  for (int c = 0; c < count; ++c) {
+    const std::uint64_t cycles = CyclesFor(candidates[c], *batch, weights);
+    if (cycles < fewest) {
+      fewest = cycles;
+      fastest = candidates[c];
+    }
+  }
+  delete batch;
+  return fastest;
+#else
+  return candidates[0];
+#endif
+}
+
+}  // namespace
+
+BatchKernel BestKernel() {
+  static const BatchKernel chosen = ChooseKernel();
+  return chosen;
 }
 
 const char* IsaName(KernelIsa isa) {

@@ -45,7 +45,7 @@ enum class KernelIsa : std::uint8_t { scalar, sse2, avx2, avx512 };
 
 // Null when this build or this processor lacks the instruction set.
 BatchKernel KernelFor(KernelIsa isa);
-// The widest kernel this processor runs.
+// The fastest kernel on this processor, chosen on first use.
 BatchKernel BestKernel();
 const char* IsaName(KernelIsa isa);
 

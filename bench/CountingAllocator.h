@@ -1,0 +1,22 @@
+// Counts the module's allocations: it allocates only through the nothrow
+// forms of operator new (arrays, and its over-aligned batch), which this
+// benchmark replaces. Bytes are counted for every array and over-aligned
+// block, nearly all of them the module's: the host uses containers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace curvetally::bench {
+
+struct AllocationCounts {
+  std::int64_t allocations;  // nothrow allocations
+  std::int64_t liveBytes;    // array bytes held now
+  std::int64_t peakBytes;    // most array bytes held at once since the reset
+};
+
+AllocationCounts CurrentAllocations();
+// Zeroes the allocation count and starts the peak from what is held now.
+void ResetAllocationCounts();
+
+}  // namespace curvetally::bench

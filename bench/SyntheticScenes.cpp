@@ -1,0 +1,43 @@
+#include "bench/SyntheticScenes.h"
+
+#include <random>
+
+#include "module/HostInterface.h"
+
+namespace curvetally::bench {
+
+host::Scene BuildScene(const SceneShape& shape) {
+  host::Scene scene;
+  scene.layers.push_back({1, true});
+  const auto total = static_cast<std::size_t>(shape.curves) * static_cast<std::size_t>(shape.pointsPerCurve);
+  scene.points.reserve(total);
+  scene.polygons.reserve(static_cast<std::size_t>(shape.curves));
+  std::mt19937_64 random(42);
+  std::uniform_real_distribution<double> step(-1.0, 1.0);
+  for (std::int32_t c = 0; c < shape.curves; ++c) {
+    host::ScenePolygon polygon{static_cast<std::uint32_t>(c + 1), kCurveTypeCode, shape.flags, "Default", 0, {}};
+    polygon.points.reserve(static_cast<std::size_t>(shape.pointsPerCurve));
+    double x = 100.0 * step(random);
+    double y = 100.0 * step(random);
+    double z = 100.0 * step(random);
+    for (std::int32_t p = 0; p < shape.pointsPerCurve; ++p) {
+      polygon.points.push_back(static_cast<std::uint32_t>(scene.points.size()));
+      scene.points.push_back({static_cast<std::uint32_t>(scene.points.size() + 1), {x, y, z}});
+      x += step(random);
+      y += step(random);
+      z += step(random);
+    }
+    scene.polygons.push_back(std::move(polygon));
+  }
+  return scene;
+}
+
+std::int64_t MeasuredSegmentCount(const SceneShape& shape) {
+  if (shape.pointsPerCurve < 2) return 0;
+  std::int64_t perCurve = shape.pointsPerCurve - 1;
+  if ((shape.flags & kFirstPointIsContinuity) != 0) --perCurve;
+  if ((shape.flags & kLastPointIsContinuity) != 0) --perCurve;
+  return perCurve > 0 ? perCurve * shape.curves : 0;
+}
+
+}  // namespace curvetally::bench
