@@ -20,7 +20,7 @@ extern "C" std::int32_t CT_HOSTCALL CollectCurve(void* /*userData*/, const Polyg
   if (polygon->typeCode != kCurveTypeCode) return 0;
   if ((polygon->flags & kPolygonSelected) == 0) return 0;
   const std::int32_t n = polygon->pointCount;
-  if (n < 0 || (n > 0 && polygon->points == nullptr)) {
+  if (n < 0 || n > kMaxCurvePoints || (n > 0 && polygon->points == nullptr)) {
     NoteFault(CollectFault::badPolygon);
     return 0;
   }

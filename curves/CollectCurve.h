@@ -12,8 +12,12 @@ namespace curvetally {
 enum class CollectFault : std::uint8_t {
   none,
   outOfMemory,
-  badPolygon,  // a negative point count, or points promised but no array
+  badPolygon,  // a negative or impossible point count, or points but no array
 };
+
+// More points than a curve can have: the host and the measurement share one
+// 32-bit address space, and this many positions alone would fill it.
+constexpr std::int32_t kMaxCurvePoints = 1 << 27;
 
 extern "C" std::int32_t CT_HOSTCALL CollectCurve(void* userData, const PolygonInfo* polygon);
 

@@ -161,7 +161,7 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
     info.points = scratch.empty() ? nullptr : scratch.data();
     info.surfaceName = polygon.surface.c_str();
     info.typeCode = polygon.typeCode;
-    if (polygonHook) polygonHook(info, scratch);
+    if (polygonHook) polygonHook(p, info, scratch);
     ++visited;
     const std::int32_t answer = callback(userData, &info);
     std::fill(scratch.begin(), scratch.end(), PointId{kPoisonHandle});
@@ -180,6 +180,8 @@ const PointInfo* SimHost::PointInfoFor(void* state, PointId point) {
     if (EditUsable(state, "point info")) Violate("point info was asked for a point ID the host never gave");
     return nullptr;
   }
+  const auto& missing = settings_.missingPoints;
+  if (!missing.empty() && std::find(missing.begin(), missing.end(), *index) != missing.end()) return nullptr;
   // One record, refilled on every call: a module must copy it out at once.
   const ScenePoint& source = scene_.points[*index];
   std::memcpy(pointRecord_.position, source.position, sizeof pointRecord_.position);

@@ -22,6 +22,7 @@ struct HostSettings {
   std::vector<std::string> missingServices;         // names the host lacks
   std::uint32_t productWord = 0x1;                  // 0 makes binding fail
   bool refuseEdit = false;
+  std::vector<std::uint32_t> missingPoints;  // point indexes whose info is null
 };
 
 // The eight services a command must find, in the order it asks for them.
@@ -56,9 +57,10 @@ class SimHost {
   // Handles as the module sees them, for tests that build their own records.
   static PointId PointHandle(std::uint32_t pointIndex);
 
-  // Lets a test see or change each polygon record just before the module's
-  // callback gets it; the record and its point array are the host's scratch.
-  std::function<void(PolygonInfo&, std::vector<PointId>&)> polygonHook;
+  // Lets a test see or change each polygon record (the scene's polygon
+  // `index`) just before the module's callback gets it; the record and its
+  // point array are the host's scratch.
+  std::function<void(std::size_t index, PolygonInfo&, std::vector<PointId>&)> polygonHook;
 
   // The entries a module calls; public for the trampolines only.
   void* Lookup(const char* name, int useFlag);
