@@ -1,5 +1,6 @@
 // curvetally-host: loads the module as the host would and runs its command
 // on a scene file, printing each message the command shows.
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+  // Like the modeler, the host runs in the user's locale; the module must not
+  // care (a comma locale still shows "14.313727 m").
+  std::setlocale(LC_ALL, "");
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {

@@ -35,5 +35,20 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
 }
 
+# ensure_locale NAME: generates a locale such as de_DE.UTF-8 when missing.
+ensure_locale() {
+  local name=$1 short
+  short=$(echo "$1" | sed 's/UTF-8/utf8/')
+  locale -a 2>/dev/null | grep -qx "$short" && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "The $name locale is missing (its tests are skipped); as root: locale-gen $name" >&2
+    return 0
+  fi
+  ensure_packages locales
+  sed -i "s/^# *\($name\)/\1/" /etc/locale.gen
+  grep -q "^$name" /etc/locale.gen || echo "$name UTF-8" >>/etc/locale.gen
+  locale-gen >/dev/null
+}
+
 NATIVE_PACKAGES=(cmake make g++ libgtest-dev)
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386)

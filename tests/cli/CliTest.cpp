@@ -1,7 +1,9 @@
 // curvetally-host run as a user runs it, loading the real module file.
 // CURVETALLY_HOST_COMMAND may name another way to start it (under Wine, say).
 #include <gtest/gtest.h>
+#include <locale.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,10 +43,13 @@ std::string HostCommand() {
   return custom != nullptr && *custom != '\0' ? custom : "'" CURVETALLY_HOST_EXE "'";
 }
 
-HostRun RunHost(const std::string& args) {
+// Runs the host with `args`; or, with `withHost` false, `args` as the whole
+// command line.
+HostRun RunHost(const std::string& args, bool withHost = true) {
   const fs::path out = WorkDir() / "out.txt";
   const fs::path err = WorkDir() / "err.txt";
-  const std::string command = HostCommand() + " " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const std::string command =
+      (withHost ? HostCommand() + " " : std::string()) + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
 }
@@ -130,6 +135,15 @@ TEST(Cli, ActivationContract) {
       EXPECT_EQ(run.out, c.out) << c.args;
     }
   }
+}
+
+TEST(Cli, CommaLocaleStillPrintsAPeriod) {
+  locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+  if (comma == nullptr) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here; the test command generates it";
+  freelocale(comma);
+  const HostRun run = RunHost("LC_ALL=de_DE.UTF-8 " + HostCommand() + " " + Example("five-points.scene"), false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Total length of curves: 14.313727 m\n");
 }
 
 TEST(Cli, ErrorsNameTheFile) {

@@ -35,10 +35,9 @@ TEST(Report, SpellsTheTotalAsFixedPointWithSixDecimals) {
 }
 
 TEST(Report, IgnoresTheProcessLocale) {
-  const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"};
-  for (const char* name : commaLocales) {
-    if (std::setlocale(LC_ALL, name) != nullptr) break;
-  }
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+    GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here; the test command generates it";
+  ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
   EXPECT_EQ(Text(14.313726724165722), "14.313727 m");
   std::setlocale(LC_ALL, "C");
 }
