@@ -14,9 +14,8 @@
 
 #include "bench/CountingAllocator.h"
 #include "bench/SyntheticScenes.h"
-#include "context/HostContext.h"
 #include "curves/CurveQueue.h"
-#include "host/SimHost.h"
+#include "host/InProcessRun.h"
 #include "measure/FastLength.h"
 #include "measure/MeasureSelectedCurves.h"
 #include "measure/ReferenceLength.h"
@@ -51,22 +50,6 @@ std::vector<Path> Paths() {
   return paths;
 }
 
-// One run of the command's work, with the chosen measurement path.
-const Path* currentPath;
-MeasureResult lastResult;
-std::int64_t collectedCurves;
-
-std::int32_t CT_HOSTCALL Run(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
-  if (BindHostServices(lookup, static_cast<CommandLocal*>(local)) == nullptr) return 0;
-  if (BeginMeshEdit(0, 0, 1) != 0) {
-    const MeasureFault fault = CollectSelectedCurves();
-    collectedCurves = CurveQueue.Size();
-    lastResult = fault == MeasureFault::none ? currentPath->measure(CurveQueue) : MeasureResult{0.0, fault};
-  }
-  EndMeshEdit(0, 0);
-  return 0;
-}
-
 struct Row {
   double segmentsPerSecond = 0;
   double lookupsPerPoint = 0;
@@ -80,14 +63,14 @@ void Measure(benchmark::State& state, const SceneShape& shape, const Path& path)
   static std::map<std::string, std::unique_ptr<host::SimHost>> hosts;
   std::unique_ptr<host::SimHost>& host = hosts[shape.name];
   if (!host) host = std::make_unique<host::SimHost>(BuildScene(shape));
-  currentPath = &path;
-  host->Activate(Run);  // warm: the queue has grown to its size
+  MeasureResult result = host::MeasureInProcess(*host, path.measure);  // warm: the queue has grown
+  const std::int64_t collectedCurves = CurveQueue.Size();
   const std::int64_t segments = MeasuredSegmentCount(shape);
   std::int64_t lookups = 0;
   ResetAllocationCounts();
   for (auto _ : state) {
     host->ClearLog();
-    host->Activate(Run);
+    result = host::MeasureInProcess(*host, path.measure);
     for (const host::HostCall& call : host->Log().calls) {
       if (call.kind == host::CallKind::pointInfo) lookups += call.a;
     }
@@ -100,11 +83,11 @@ void Measure(benchmark::State& state, const SceneShape& shape, const Path& path)
   row.lookupsPerPoint = static_cast<double>(lookups) / iterations / points;
   row.allocationsPerCurve = static_cast<double>(counts.allocations) / iterations / static_cast<double>(collectedCurves);
   row.peakModuleMiB = static_cast<double>(counts.peakBytes) / (1 << 20);
-  row.total = lastResult.total;
+  row.total = result.total;
   state.counters["lookups/segment"] = static_cast<double>(lookups) / iterations / static_cast<double>(segments);
   state.counters["allocs/curve"] = row.allocationsPerCurve;
   state.counters["module peak MiB"] = row.peakModuleMiB;
-  if (lastResult.fault != MeasureFault::none) state.SkipWithError("the measurement failed");
+  if (result.fault != MeasureFault::none) state.SkipWithError("the measurement failed");
 }
 
 // Keeps each run's rate for the table printed at the end.

@@ -32,7 +32,7 @@ ensure_packages() {
   echo "Installing: $missing"
   apt-get update -qq
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 }
 
 # ensure_locale NAME: generates a locale such as de_DE.UTF-8 when missing.
@@ -52,3 +52,4 @@ ensure_locale() {
 
 NATIVE_PACKAGES=(cmake make g++ libgtest-dev)
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the native build with its tests,
-# the 32-bit Windows DLL and host run under Wine, and the unit tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test:
+#   - the 32-bit Windows DLL and host, cross-compiled, and its release zip;
+#   - the native build's tests, the command-line cases again under Wine, and
+#     the validation suite (hostile hosts, failed allocations, load cycles,
+#     random sessions);
+#   - the same under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   - the totals' bits compared across the native, debug, sanitizer and
+#     Windows builds;
+#   - the load cycles under valgrind, and a bounded run of each fuzzer.
+# Ends with one summary line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-ensure_packages "${NATIVE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+ensure_packages "${NATIVE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" valgrind
 ensure_locale de_DE.UTF-8  # a comma locale, for the tests that the total ignores it
 jobs=$(nproc)
 windows_build=$PWD/build/windows-i686
@@ -20,7 +27,39 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 
 for preset in native sanitize; do
   echo "== $preset"
+  rm -rf "build/$preset/stats" && mkdir -p "build/$preset/stats"
   cmake --preset "$preset" -DCURVETALLY_TESTS=ON -DCURVETALLY_WINDOWS_BUILD="$windows_build" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset"
+  ctest --preset "$preset" | tee "build/$preset/ctest.log"
 done
+
+echo "== the same bits on every build"
+cmake --preset debug -DCURVETALLY_TESTS=OFF >/dev/null
+cmake --build --preset debug -j "$jobs" --target curvetally-totals >/dev/null
+scenes=(examples/*.scene tests/scenes/*.scene)
+build/native/bin/curvetally-totals "${scenes[@]}" >build/native/totals.txt
+for other in debug sanitize; do
+  build/$other/bin/curvetally-totals "${scenes[@]}" >build/$other/totals.txt
+  diff -u build/native/totals.txt build/$other/totals.txt
+done
+wine "$windows_build/bin/curvetally-totals.exe" "${scenes[@]}" | tr -d '\r' >"$windows_build/totals.txt"
+diff -u build/native/totals.txt "$windows_build/totals.txt"
+echo "identical 64-bit totals for ${#scenes[@]} scenes on the native, debug, sanitizer and Windows builds"
+
+echo "== load cycles under valgrind"
+valgrind --quiet --leak-check=full --errors-for-leak-kinds=definite,indirect --error-exitcode=1 \
+  build/native/bin/module_file_tests --gtest_brief=1 --gtest_filter='ModuleFile.LoadCycles*:ModuleFile.Many*'
+
+echo "== fuzzing"
+scripts/fuzz.sh | tee build/fuzz-summary.log
+fuzz_summary=$(tail -n 1 build/fuzz-summary.log)
+
+sum() { cat build/native/stats/*.txt build/sanitize/stats/*.txt 2>/dev/null | awk -v k="$1" '$1 == k { s += $2 } END { print s + 0 }'; }
+fuzz_runs=$(echo "$fuzz_summary" | sed -n 's/^fuzz: \([0-9]*\) executions.*/\1/p')
+fuzz_findings=$(echo "$fuzz_summary" | sed -n 's/.*, \([0-9]*\) findings$/\1/p')
+echo "validation: $(sum cases) cases tried, $(sum allocation_failures) allocation failure points injected," \
+  "$(sum load_cycles) load cycles and $(sum activations) activations run, ${fuzz_runs:-0} fuzz executions," \
+  "${fuzz_findings:-0} findings"
+passed=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' build/native/ctest.log build/sanitize/ctest.log |
+  awk '{ s += $1 } END { print s + 0 }')
+echo "tests: $passed passed, 0 failed"

@@ -169,6 +169,24 @@ TEST(Cli, ErrorsNameTheFile) {
   }
 }
 
+// The module file prints what the in-process command measures, to the last
+// printed digit, for every committed test scene.
+TEST(Cli, TestScenesPrintTheInProcessTotal) {
+  int scenes = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(CURVETALLY_SOURCE_DIR) / "tests" / "scenes")) {
+    host::Scene scene;
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneFile(entry.path().string(), scene, error)) << error;
+    char expected[512];
+    std::snprintf(expected, sizeof expected, "Total length of curves: %f m\n", testing::MeasureInProcess(scene).total);
+    const HostRun run = RunHost("'" + entry.path().string() + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected) << entry.path();
+    ++scenes;
+  }
+  EXPECT_GE(scenes, 3);
+}
+
 // Coordinates around 1e9 put the last bits of the total into the six
 // decimals; the module file must print what the in-process command measures.
 TEST(Cli, LargeCoordinatesShowTheLastBits) {

@@ -1,32 +1,6 @@
 #include "tests/support/InProcess.h"
 
-#include "context/HostContext.h"
-#include "curves/CurveQueue.h"
-#include "measure/MeasureSelectedCurves.h"
-
 namespace curvetally::testing {
-namespace {
-
-MeasureResult measured;
-const MeasurePath* measurePath;
-
-// The activation's steps with the report replaced by keeping the result.
-std::int32_t CT_HOSTCALL MeasureOnly(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
-  measured = {0.0, MeasureFault::editRefused};
-  if (BindHostServices(lookup, static_cast<CommandLocal*>(local)) == nullptr) return 0;
-  if (BeginMeshEdit(0, 0, 1) != 0) {
-    const MeasureFault fault = CollectSelectedCurves();
-    if (fault != MeasureFault::none) {
-      measured = {0.0, fault};
-    } else {
-      measured = *measurePath ? (*measurePath)(CurveQueue) : MeasureCurves(CurveQueue);
-    }
-  }
-  EndMeshEdit(0, 0);
-  return 0;
-}
-
-}  // namespace
 
 host::Scene SceneOf(const std::vector<CurveSpec>& curves) {
   host::Scene scene;
@@ -43,15 +17,9 @@ host::Scene SceneOf(const std::vector<CurveSpec>& curves) {
   return scene;
 }
 
-MeasureResult MeasureInProcess(host::SimHost& host, const MeasurePath& path) {
-  measurePath = &path;
-  host.Activate(MeasureOnly);
-  return measured;
-}
-
 MeasureResult MeasureInProcess(const host::Scene& scene, const MeasurePath& path) {
   host::SimHost host(scene);
-  return MeasureInProcess(host, path);
+  return host::MeasureInProcess(host, path);
 }
 
 std::vector<std::string> TraceOf(const host::SimHost& host) {

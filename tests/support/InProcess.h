@@ -3,13 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "host/InProcessRun.h"
 #include "host/Scene.h"
-#include "curves/CurveRecord.h"
-#include "curves/RingQueue.h"
 #include "host/SimHost.h"
 #include "measure/Measurement.h"
 #include "measure/Vec3.h"
@@ -24,12 +22,10 @@ struct CurveSpec {
 // One selected layer, one point per listed position (repeats included).
 host::Scene SceneOf(const std::vector<CurveSpec>& curves);
 
-using MeasurePath = std::function<MeasureResult(const RingQueue<CurveRecord>&)>;
+using host::MeasureInProcess;
+using host::MeasurePath;
 
-// Collects and measures as the command does, inside an edit of `host`,
-// returning the total as the command would show it; by the shipped path
-// unless another is given.
-MeasureResult MeasureInProcess(host::SimHost& host, const MeasurePath& path = {});
+// MeasureInProcess on a host of its own serving `scene`.
 MeasureResult MeasureInProcess(const host::Scene& scene, const MeasurePath& path = {});
 
 std::vector<std::string> TraceOf(const host::SimHost& host);

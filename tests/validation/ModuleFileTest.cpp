@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <valgrind/valgrind.h>
 
 #include <cstdio>
 #include <fstream>
@@ -152,7 +153,16 @@ TEST(ModuleFile, LoadCyclesLeaveNothingBehind) {
   }
   const long residentAtEnd = ResidentKiB();
   std::printf("resident memory at cycle 10: %ld KiB, at cycle %d: %ld KiB\n", residentAt10, kCycles, residentAtEnd);
-  EXPECT_LE(residentAtEnd, residentAt10 + 1024) << "resident memory grew over the load cycles";
+#if defined(__SANITIZE_ADDRESS__)
+  const bool keepsUnloadedModules = true;
+#else
+  const bool keepsUnloadedModules = RUNNING_ON_VALGRIND != 0;
+#endif
+  if (keepsUnloadedModules) {
+    std::printf("not compared: AddressSanitizer and valgrind keep what every unloaded module file had\n");
+  } else {
+    EXPECT_LE(residentAtEnd, residentAt10 + 1024) << "resident memory grew over the load cycles";
+  }
   testing::RecordStat("load_cycles", kCycles);
 }
 

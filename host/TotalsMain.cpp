@@ -1,0 +1,40 @@
+// curvetally-totals: prints each scene's total as the command computes it,
+// as a 64-bit pattern, by the shipped and the reference measurement, so the
+// bits of different builds (and of the 32-bit Windows build) can be compared.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/InProcessRun.h"
+#include "host/Scene.h"
+#include "measure/ReferenceLength.h"
+
+int main(int argc, char** argv) {
+  using namespace curvetally;
+  if (argc < 2) {
+    std::fputs("usage: curvetally-totals SCENE...\n", stderr);
+    return 2;
+  }
+  int status = 0;
+  for (int i = 1; i < argc; ++i) {
+    host::Scene scene;
+    std::string error;
+    if (!host::LoadSceneFile(argv[i], scene, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    host::SimHost simHost(scene);
+    const MeasureResult shipped = host::MeasureInProcess(simHost);
+    const MeasureResult reference = host::MeasureInProcess(simHost, MeasureCurvesReference);
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, &shipped.total, sizeof a);
+    std::memcpy(&b, &reference.total, sizeof b);
+    const char* name = std::strrchr(argv[i], '/');
+    std::printf("%s shipped 0x%016" PRIx64 " reference 0x%016" PRIx64 " %.17g\n", name != nullptr ? name + 1 : argv[i],
+                a, b, shipped.total);
+    if (a != b || shipped.fault != reference.fault) status = 1;
+  }
+  return status;
+}
