@@ -42,9 +42,8 @@ std::vector<Path> Paths() {
   };
   for (const KernelIsa isa : {KernelIsa::scalar, KernelIsa::sse2, KernelIsa::avx2, KernelIsa::avx512}) {
     if (BatchKernel kernel = KernelFor(isa)) {
-      paths.push_back({std::string("batched ") + IsaName(isa), [kernel](const RingQueue<CurveRecord>& curves) {
-                         return MeasureCurvesFast(curves, kernel);
-                       }});
+      paths.push_back({std::string("batched ") + IsaName(isa),
+                       [kernel](const RingQueue<CurveRecord>& curves) { return MeasureCurvesFast(curves, kernel); }});
     }
   }
   return paths;
@@ -78,7 +77,8 @@ void Measure(benchmark::State& state, const SceneShape& shape, const Path& path)
   const AllocationCounts counts = CurrentAllocations();
   const auto iterations = static_cast<double>(state.iterations());
   const double points = static_cast<double>(shape.curves) * shape.pointsPerCurve;
-  state.counters["segments/s"] = benchmark::Counter(static_cast<double>(segments), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["segments/s"] =
+      benchmark::Counter(static_cast<double>(segments), benchmark::Counter::kIsIterationInvariantRate);
   Row& row = rows[shape.name][path.name];
   row.lookupsPerPoint = static_cast<double>(lookups) / iterations / points;
   row.allocationsPerCurve = static_cast<double>(counts.allocations) / iterations / static_cast<double>(collectedCurves);
@@ -106,7 +106,7 @@ class TableReporter : public benchmark::ConsoleReporter {
 };
 
 void PrintTable() {
-  struct rusage usage{};
+  struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("\n%-38s %-16s %14s %8s %12s %12s %10s\n", "scene", "path", "segments/s", "ratio", "lookups/pt",
               "allocs/curve", "peak MiB");
@@ -114,10 +114,9 @@ void PrintTable() {
     const auto& paths = rows[shape.name];
     const auto reference = paths.find("reference");
     for (const auto& [name, row] : paths) {
-      const double ratio =
-          reference != paths.end() && reference->second.segmentsPerSecond > 0
-              ? row.segmentsPerSecond / reference->second.segmentsPerSecond
-              : 0;
+      const double ratio = reference != paths.end() && reference->second.segmentsPerSecond > 0
+                               ? row.segmentsPerSecond / reference->second.segmentsPerSecond
+                               : 0;
       std::printf("%-38s %-16s %14.4g %8.2f %12.3f %12.3f %10.1f\n", shape.name.c_str(), name.c_str(),
                   row.segmentsPerSecond, ratio, row.lookupsPerPoint, row.allocationsPerCurve, row.peakModuleMiB);
       if (reference != paths.end() && row.total != reference->second.total)

@@ -15,7 +15,7 @@
 namespace curvetally {
 
 template <class T>
-  requires std::is_trivially_copyable_v<T>
+requires std::is_trivially_copyable_v<T>
 bool Assign(T& target, const T& source) {
   target = source;
   return true;

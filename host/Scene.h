@@ -31,7 +31,7 @@ struct ScenePolygon {
   std::uint32_t typeCode;
   std::uint32_t flags;
   std::string surface;
-  std::size_t layer;                 // index into Scene::layers
+  std::size_t layer;                  // index into Scene::layers
   std::vector<std::uint32_t> points;  // indexes into Scene::points, in curve order
 };
 

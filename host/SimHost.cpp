@@ -26,7 +26,9 @@ ServiceRecord serviceRecords[8] = {};
 void* CT_HOSTCALL LookupEntry(const char* name, int useFlag) {
   return active != nullptr ? active->Lookup(name, useFlag) : nullptr;
 }
-MeshEditOps* CT_HOSTCALL BeginEntry(int a, int b, int c) { return active != nullptr ? active->Begin(a, b, c) : nullptr; }
+MeshEditOps* CT_HOSTCALL BeginEntry(int a, int b, int c) {
+  return active != nullptr ? active->Begin(a, b, c) : nullptr;
+}
 void CT_HOSTCALL DoneEntry(void* state, int a, int b) {
   if (active != nullptr) active->Done(state, a, b);
 }

@@ -23,8 +23,7 @@ void MeasureBatchAvx2(SegmentBatch& batch, const WeightTable& weights);
 void MeasureBatchAvx512(SegmentBatch& batch, const WeightTable& weights);
 #endif
 
-double SegmentLengthScalar(const Vec3& p0, const Vec3& p1, const Vec3& t0, const Vec3& t1,
-                           const WeightTable& weights) {
+double SegmentLengthScalar(const Vec3& p0, const Vec3& p1, const Vec3& t0, const Vec3& t1, const WeightTable& weights) {
   const auto sample = [&](int step) {
     return ((p0 * weights.h1[step] + p1 * weights.h2[step]) + t0 * weights.h3[step]) + t1 * weights.h4[step];
   };

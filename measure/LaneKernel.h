@@ -54,10 +54,9 @@ void MeasureBatchLanes(SegmentBatch& batch, const WeightTable& weights) {
   // A chord whose sum of squares overflowed is measured again the wide way.
   for (int k = 0; k < batch.count; ++k) {
     if (batch.length[k] == HUGE_VAL) {
-      batch.length[k] = SegmentLengthScalar({batch.p0x[k], batch.p0y[k], batch.p0z[k]},
-                                            {batch.p1x[k], batch.p1y[k], batch.p1z[k]},
-                                            {batch.t0x[k], batch.t0y[k], batch.t0z[k]},
-                                            {batch.t1x[k], batch.t1y[k], batch.t1z[k]}, weights);
+      batch.length[k] = SegmentLengthScalar(
+          {batch.p0x[k], batch.p0y[k], batch.p0z[k]}, {batch.p1x[k], batch.p1y[k], batch.p1z[k]},
+          {batch.t0x[k], batch.t0y[k], batch.t0z[k]}, {batch.t1x[k], batch.t1y[k], batch.t1z[k]}, weights);
     }
   }
 }

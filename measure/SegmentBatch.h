@@ -51,7 +51,6 @@ const char* IsaName(KernelIsa isa);
 
 // One segment in the scalar order, with the wide-range distance where the
 // plain sum of squares overflows: what every lane must equal.
-double SegmentLengthScalar(const Vec3& p0, const Vec3& p1, const Vec3& t0, const Vec3& t1,
-                           const WeightTable& weights);
+double SegmentLengthScalar(const Vec3& p0, const Vec3& p1, const Vec3& t0, const Vec3& t1, const WeightTable& weights);
 
 }  // namespace curvetally

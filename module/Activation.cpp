@@ -10,7 +10,7 @@ namespace curvetally {
 MessageFuncs* MessageService = nullptr;
 
 extern "C" std::int32_t CT_HOSTCALL ActivateCommand(std::int32_t version, HostGlobalFunction lookup, void* local,
-                                                     void* /*serverData*/) {
+                                                    void* /*serverData*/) {
   if (version != kCommandInterfaceVersion) return kActivationBadVersion;
   MessageService = static_cast<MessageFuncs*>(lookup("Info Messages 2", kUseAcquire));
   if (MessageService == nullptr) return kActivationNoMessages;

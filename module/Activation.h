@@ -12,6 +12,6 @@ constexpr std::int32_t kActivationBadVersion = 1;
 constexpr std::int32_t kActivationNoMessages = 2;
 
 extern "C" std::int32_t CT_HOSTCALL ActivateCommand(std::int32_t version, HostGlobalFunction lookup, void* local,
-                                                     void* serverData);
+                                                    void* serverData);
 
 }  // namespace curvetally

@@ -80,7 +80,7 @@ constexpr int kUseAcquire = 1;
 // What a module exports.
 extern "C" {
 using ActivateFunction = std::int32_t(CT_HOSTCALL*)(std::int32_t version, HostGlobalFunction lookup, void* local,
-                                                      void* serverData);
+                                                    void* serverData);
 using StartupFunction = void*(CT_HOSTCALL*)();
 using ShutdownFunction = void(CT_HOSTCALL*)(void* startValue);
 }

@@ -27,6 +27,6 @@ const ServerRecord serverList[] = {
 // The name is the host's; the leading underscore is part of it.
 extern "C" CT_EXPORTED_DATA const curvetally::ModuleDescriptor _mod_descrip;  // NOLINT(bugprone-reserved-identifier)
 extern "C" CT_EXPORTED_DATA const curvetally::ModuleDescriptor _mod_descrip = {
-    curvetally::kModuleSyncCode,  curvetally::kModuleFormatVersion,   curvetally::kModulePlatformCode,
-    curvetally::ModuleStartup,    curvetally::ModuleShutdown,         curvetally::serverList,
+    curvetally::kModuleSyncCode, curvetally::kModuleFormatVersion, curvetally::kModulePlatformCode,
+    curvetally::ModuleStartup,   curvetally::ModuleShutdown,       curvetally::serverList,
 };

@@ -156,7 +156,8 @@ TEST(Cli, ErrorsNameTheFile) {
   } cases[] = {
       {"'" + bad.string() + "'", bad.string() + ":2: unknown point 2\n"},
       {"'" + (WorkDir() / "none.scene").string() + "'", (WorkDir() / "none.scene").string() + ": cannot open"},
-      {"--module '" + bad.string() + "' '" + scene.string() + "'", "curvetally-host: " + bad.string() + ": cannot load"},
+      {"--module '" + bad.string() + "' '" + scene.string() + "'",
+       "curvetally-host: " + bad.string() + ": cannot load"},
       {"--repeat 0 x.scene", "curvetally-host: --repeat takes a count of 1 or more, not '0'\nusage:"},
       {"--bogus x.scene", "curvetally-host: unknown option --bogus\nusage:"},
       {"", "curvetally-host: no scene given\nusage:"},

@@ -56,14 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     polygon.layer = input.ConsumeIntegralInRange<int>(0, 5) == 0 ? 1 : 0;
     const std::size_t n = input.ConsumeIntegralInRange<std::size_t>(0, 40);
     for (std::size_t k = 0; k < n; ++k)
-      polygon.points.push_back(input.ConsumeIntegralInRange<std::uint32_t>(0, static_cast<std::uint32_t>(pointCount - 1)));
+      polygon.points.push_back(
+          input.ConsumeIntegralInRange<std::uint32_t>(0, static_cast<std::uint32_t>(pointCount - 1)));
     scene.polygons.push_back(std::move(polygon));
     changes.push_back({input.ConsumeIntegralInRange<std::uint8_t>(0, 12), input.ConsumeIntegral<std::int32_t>()});
   }
   host::HostSettings settings;
   const std::uint8_t behaviour = input.ConsumeIntegral<std::uint8_t>();
   if (behaviour % 16 == 1) settings.version = input.ConsumeIntegral<std::int32_t>();
-  if (behaviour % 16 == 2) settings.missingServices = {host::kRequiredServices[input.ConsumeIntegralInRange<int>(0, 7)]};
+  if (behaviour % 16 == 2)
+    settings.missingServices = {host::kRequiredServices[input.ConsumeIntegralInRange<int>(0, 7)]};
   if (behaviour % 16 == 3) settings.productWord = 0;
   if (behaviour % 16 == 4) settings.refuseEdit = true;
   if (behaviour % 16 == 5) settings.missingPoints = {input.ConsumeIntegralInRange<std::uint32_t>(0, 63)};
@@ -90,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         info.surfaceName = nullptr;
         break;
       case 5:  // the host tells of fewer points than it has
-        if (info.pointCount > 0) info.pointCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(change.value) % static_cast<std::uint32_t>(info.pointCount));
+        if (info.pointCount > 0)
+          info.pointCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(change.value) %
+                                                      static_cast<std::uint32_t>(info.pointCount));
         break;
       default:
         break;
@@ -108,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.polygonHook = [&](std::size_t index, PolygonInfo& info, std::vector<PointId>& ids) {
       const RecordChange& change = changes[index];
       if (change.kind == 5 && info.pointCount > 0)
-        info.pointCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(change.value) % static_cast<std::uint32_t>(ids.size()));
+        info.pointCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(change.value) %
+                                                    static_cast<std::uint32_t>(ids.size()));
     };
     const MeasureResult reference = testing::MeasureInProcess(host, MeasureCurvesReference);
     char text[kReportTextSize];

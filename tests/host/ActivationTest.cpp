@@ -17,7 +17,7 @@ using host::SimHost;
 using Lines = std::vector<std::string>;
 
 const Lines kBinding = {
-    R"(lookup "Info Messages 2" 1 -> found)",     R"(lookup "Product Info" 0 -> found)",
+    R"(lookup "Info Messages 2" 1 -> found)",      R"(lookup "Product Info" 0 -> found)",
     R"(lookup "LWM: Dynamic Monitor" 0 -> found)", R"(lookup "LWM: State Query 3" 0 -> found)",
     R"(lookup "Surface Functions" 0 -> found)",    R"(lookup "LWM: Font List" 0 -> found)",
     R"(lookup "Host Display Info" 0 -> found)",    R"(lookup "File Request" 0 -> found)",
@@ -63,9 +63,9 @@ TEST(Activation, ResultsAndCallSequences) {
       {"refused edit",
        {.refuseEdit = true},
        0,
-       Concat(kBinding, {"begin 0 0 1 -> null",
-                         R"(info "Total length of curves:" "not measured: the host refused the mesh edit")",
-                         "result 0"})},
+       Concat(kBinding,
+              {"begin 0 0 1 -> null",
+               R"(info "Total length of curves:" "not measured: the host refused the mesh edit")", "result 0"})},
   };
   for (const ActivationCase& c : cases) {
     SimHost host(empty, c.settings);

@@ -1,9 +1,9 @@
-#include "host/Scene.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
+
+#include "host/Scene.h"
 
 namespace curvetally::host {
 namespace {
@@ -43,10 +43,20 @@ TEST(Scene, ReadsNumbersAsStrtodDoesInTheCLocale) {
     const char* token;
     double value;
   } cases[] = {
-      {"0", 0.0},         {"-0", -0.0},          {"+1.5", 1.5},        {"1e308", 1e308},
-      {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL}, {"1e-999", 0.0},      {"0x1p-1074", 0x1p-1074},
-      {"-0X1.fp3", -15.5}, {"INF", HUGE_VAL},     {"-Infinity", -HUGE_VAL}, {".5", 0.5},
-      {"5.", 5.0},        {"1000000000.000001", 1000000000.000001},
+      {"0", 0.0},
+      {"-0", -0.0},
+      {"+1.5", 1.5},
+      {"1e308", 1e308},
+      {"1e999", HUGE_VAL},
+      {"-1e999", -HUGE_VAL},
+      {"1e-999", 0.0},
+      {"0x1p-1074", 0x1p-1074},
+      {"-0X1.fp3", -15.5},
+      {"INF", HUGE_VAL},
+      {"-Infinity", -HUGE_VAL},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1000000000.000001", 1000000000.000001},
   };
   for (const auto& c : cases) {
     double value = 12345;

@@ -1,9 +1,8 @@
 // The simulated host catches a module that breaks the protocol.
-#include "host/SimHost.h"
-
 #include <gtest/gtest.h>
 
 #include "context/HostContext.h"
+#include "host/SimHost.h"
 #include "tests/support/InProcess.h"
 
 namespace curvetally {
@@ -25,7 +24,8 @@ std::int32_t CT_HOSTCALL BeginsTwice(std::int32_t, HostGlobalFunction lookup, vo
 std::int32_t CT_HOSTCALL ScansAfterDone(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
   MeshEditOps* edit = Begin(lookup, local);
   edit->done(edit->state, 0, 0);
-  edit->polygonScan(edit->state, [](void*, const PolygonInfo*) -> std::int32_t { return 0; }, nullptr, 3);
+  edit->polygonScan(
+      edit->state, [](void*, const PolygonInfo*) -> std::int32_t { return 0; }, nullptr, 3);
   return 0;
 }
 

@@ -9,8 +9,8 @@
 namespace curvetally::testing {
 
 struct AllocationFailure {
-  std::int64_t failAt = 0;      // the first nothrow allocation to fail, from 1; 0: none
-  bool failLater = false;       // fail every one after it too
+  std::int64_t failAt = 0;  // the first nothrow allocation to fail, from 1; 0: none
+  bool failLater = false;   // fail every one after it too
 };
 
 // Starts counting nothrow allocations from zero and failing as told.

@@ -1,9 +1,8 @@
-#include "curves/CollectCurve.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "curves/CollectCurve.h"
 #include "curves/CurveQueue.h"
 
 namespace curvetally {
@@ -36,12 +35,8 @@ TEST_F(CollectCurveTest, KeepsOnlySelectedCurves) {
     bool collected;
   };
   const Case cases[] = {
-      {kCurveTypeCode, 1, true},
-      {kCurveTypeCode, 0, false},
-      {kCurveTypeCode, 0xFFFFFFFEu, false},
-      {0x46414345u /* FACE */, 1, false},
-      {0x43555257u /* CURW */, 1, false},
-      {0x56525543u /* VRUC */, 1, false},
+      {kCurveTypeCode, 1, true},          {kCurveTypeCode, 0, false},         {kCurveTypeCode, 0xFFFFFFFEu, false},
+      {0x46414345u /* FACE */, 1, false}, {0x43555257u /* CURW */, 1, false}, {0x56525543u /* VRUC */, 1, false},
       {0x63757276u /* curv */, 1, false},
   };
   for (const Case& c : cases) {

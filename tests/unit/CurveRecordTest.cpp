@@ -1,8 +1,8 @@
-#include "curves/CurveRecord.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "curves/CurveRecord.h"
 
 namespace curvetally {
 namespace {

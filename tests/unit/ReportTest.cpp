@@ -1,5 +1,3 @@
-#include "measure/Report.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -8,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "measure/Report.h"
 
 namespace curvetally {
 namespace {
@@ -27,8 +27,19 @@ std::string Printf(double total) {
 }
 
 TEST(Report, SpellsTheTotalAsFixedPointWithSixDecimals) {
-  const double totals[] = {0.0, 1.0, 4.999999999999997, 14.313726724165722, 0.0000005, 0.0000015, 1e9 + 0.1234567,
-                           123456789012.3456789, 1e245, 9.999999999999999e245, 1e246, 1e300, DBL_MAX};
+  const double totals[] = {0.0,
+                           1.0,
+                           4.999999999999997,
+                           14.313726724165722,
+                           0.0000005,
+                           0.0000015,
+                           1e9 + 0.1234567,
+                           123456789012.3456789,
+                           1e245,
+                           9.999999999999999e245,
+                           1e246,
+                           1e300,
+                           DBL_MAX};
   for (const double total : totals) EXPECT_EQ(Text(total), Printf(total)) << total;
   EXPECT_EQ(Text(0.0), "0.000000 m");
   EXPECT_EQ(Text(DBL_MAX).size(), 309 + 1 + 6 + 2);

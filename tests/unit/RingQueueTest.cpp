@@ -1,11 +1,10 @@
-#include "curves/RingQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "curves/CurveQueue.h"
 #include "curves/CurveRecord.h"
+#include "curves/RingQueue.h"
 
 namespace curvetally {
 namespace {

@@ -1,5 +1,3 @@
-#include "measure/Vec3.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,6 +5,7 @@
 #include <cmath>
 
 #include "measure/Hermite.h"
+#include "measure/Vec3.h"
 
 namespace curvetally {
 namespace {

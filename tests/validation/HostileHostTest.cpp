@@ -30,7 +30,7 @@ struct HostileCase {
   std::vector<Vec3> first;  // the curve the case is about; a unit segment follows it
   Hook hook;                // changes the first curve's record only
   HostSettings settings;
-  const char* message;      // null: the reference measurement's total as "%f m"
+  const char* message;  // null: the reference measurement's total as "%f m"
 };
 
 std::string ReferenceText(const host::Scene& scene) {
@@ -61,8 +61,11 @@ TEST(HostileHost, EveryCaseEndsSoundly) {
       {"type 'CURW'", kLine, Type(0x43555257u), {}, "1.000000 m"},
       {"type 'CURV' byte-swapped", kLine, Type(0x56525543u), {}, "1.000000 m"},
       {"point info null for one point", kLine, {}, {.missingPoints = {2}}, kNoPoint},
-      {"point info null for a continuity point", kLine,
-       [](PolygonInfo& p, auto&) { p.flags |= kFirstPointIsContinuity; }, {.missingPoints = {0}}, kNoPoint},
+      {"point info null for a continuity point",
+       kLine,
+       [](PolygonInfo& p, auto&) { p.flags |= kFirstPointIsContinuity; },
+       {.missingPoints = {0}},
+       kNoPoint},
       {"a NaN coordinate", {{0, 0, 0}, {NAN, 0, 0}}, {}, {}, kNotFinite},
       {"an infinite coordinate", {{0, 0, 0}, {0, -HUGE_VAL, 0}}, {}, {}, kNotFinite},
       {"subnormal coordinates", {{0, 0, 0}, {0x1p-1074, 0x1p-1060, -0x1p-1070}}, {}, {}, "1.000000 m"},
@@ -88,8 +91,8 @@ TEST(HostileHost, EveryCaseEndsSoundly) {
       return outcome;
     });
     ++tried;
-    const std::string expected = std::string("result 0|Total length of curves:|") +
-                                 (c.message != nullptr ? c.message : ReferenceText(scene));
+    const std::string expected =
+        std::string("result 0|Total length of curves:|") + (c.message != nullptr ? c.message : ReferenceText(scene));
     EXPECT_TRUE(run.exited && run.status == 0) << c.name << ": " << testing::Describe(run);
     EXPECT_EQ(run.output, expected) << c.name;
   }

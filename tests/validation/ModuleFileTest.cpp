@@ -3,7 +3,6 @@
 // the host, show the right total or say it could not, keep its queue sound
 // for the next run, and leave nothing behind when it is unloaded.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 #include <valgrind/valgrind.h>
 
@@ -176,7 +175,8 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
   const host::Scene scene = testing::SceneOf(curves);
   std::vector<std::string> expected;  // by the number of selected curves
   for (std::size_t k = 0; k <= curves.size(); ++k) {
-    expected.push_back(TotalText(testing::SceneOf(std::vector<testing::CurveSpec>(curves.begin(), curves.begin() + static_cast<std::ptrdiff_t>(k)))));
+    expected.push_back(TotalText(testing::SceneOf(
+        std::vector<testing::CurveSpec>(curves.begin(), curves.begin() + static_cast<std::ptrdiff_t>(k)))));
   }
   const std::int64_t liveBefore = testing::LiveNothrowBlocks();
   Loaded loaded = Load();

@@ -28,8 +28,8 @@ Session RandomSession(std::uint64_t seed) {
   Session session{testing::SceneOf(testing::RandomCurves(seed)), {}, 1 + static_cast<int>(random() % 3)};
   session.scene.layers.push_back({2, false});
   for (host::ScenePolygon& polygon : session.scene.polygons) {
-    if (random() % 6 == 0) polygon.layer = 1;                 // on an unselected layer
-    if (random() % 8 == 0) polygon.typeCode = 0x46414345u;    // FACE
+    if (random() % 6 == 0) polygon.layer = 1;               // on an unselected layer
+    if (random() % 8 == 0) polygon.typeCode = 0x46414345u;  // FACE
   }
   switch (random() % 12) {
     case 0:
