@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "curves/HostIds.h"
 #include "curves/PointIdList.h"
-#include "module/HostInterface.h"
 
 namespace curvetally {
 

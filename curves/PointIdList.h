@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "module/HostInterface.h"
+#include "curves/HostIds.h"
 
 namespace curvetally {
 

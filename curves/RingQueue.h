@@ -10,16 +10,8 @@
 
 #include <cstdint>
 #include <new>
-#include <type_traits>
 
 namespace curvetally {
-
-template <class T>
-requires std::is_trivially_copyable_v<T>
-bool Assign(T& target, const T& source) {
-  target = source;
-  return true;
-}
 
 template <class T>
 struct RingQueue {

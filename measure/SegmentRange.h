@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "curves/CurveRecord.h"
+#include "module/HostInterface.h"
 
 namespace curvetally {
 

@@ -15,6 +15,8 @@
 namespace curvetally {
 
 // Opaque host handles, one pointer wide: stored, copied and handed back only.
+// The curve records declare the same (curves/HostIds.h); a different type
+// here would not compile where both are seen.
 using PointId = std::uintptr_t;
 using PolygonId = std::uintptr_t;
 

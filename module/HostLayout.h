@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "curves/HostIds.h"
 #include "module/HostInterface.h"
 
 #if UINTPTR_MAX == 0xFFFFFFFFu

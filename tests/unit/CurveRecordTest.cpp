@@ -51,7 +51,7 @@ TEST(CurveRecord, AssignmentCopiesEveryFieldAndSharesOnlyTheSurfaceText) {
   source.polygonId = 0xABCD;
   ASSERT_TRUE(CopyPointIds(source.points, std::vector<PointId>{4, 5}.data(), 2));
   source.surfaceName = surface;
-  source.typeCode = kCurveTypeCode;
+  source.typeCode = 0x43555256u;  // CURV
   source.flags = 0xFFFFFFFFu;
   CurveRecord target;
   EXPECT_TRUE(Assign(target, source));
@@ -59,7 +59,7 @@ TEST(CurveRecord, AssignmentCopiesEveryFieldAndSharesOnlyTheSurfaceText) {
   EXPECT_EQ(IdsOf(target.points), (std::vector<PointId>{4, 5}));
   EXPECT_NE(target.points.ids, source.points.ids);
   EXPECT_EQ(target.surfaceName, surface);
-  EXPECT_EQ(target.typeCode, kCurveTypeCode);
+  EXPECT_EQ(target.typeCode, 0x43555256u);
   EXPECT_EQ(target.flags, 0xFFFFFFFFu);
   EXPECT_TRUE(Assign(target, target));
   EXPECT_EQ(IdsOf(target.points), (std::vector<PointId>{4, 5}));
