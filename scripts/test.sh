@@ -45,6 +45,10 @@ done
 wine "$windows_build/bin/curvetally-totals.exe" "${scenes[@]}" | tr -d '\r' >"$windows_build/totals.txt"
 diff -u build/native/totals.txt "$windows_build/totals.txt"
 echo "identical 64-bit totals for ${#scenes[@]} scenes on the native, debug, sanitizer and Windows builds"
+build/native/bin/curvetally-identity 300 | tee build/native/identity.txt
+wine "$windows_build/bin/curvetally-identity.exe" 300 | tr -d '\r' | tee "$windows_build/identity.txt"
+# Each build checks its own kernels; the digests show the totals agree too.
+diff <(tail -n 1 build/native/identity.txt) <(tail -n 1 "$windows_build/identity.txt")
 
 echo "== load cycles under valgrind"
 valgrind --quiet --leak-check=full --errors-for-leak-kinds=definite,indirect --error-exitcode=1 \
