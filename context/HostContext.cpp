@@ -40,10 +40,10 @@ int BeginMeshEdit(int pointBufferSize, int polygonBufferSize, int selectionMode)
 }
 
 void EndMeshEdit(int errorCode, int selectionFlags) {
-  MeshEditOps* edit = context.meshEdit;
+  MeshEditOps* const edit = context.meshEdit;
   if (edit == nullptr) return;
-  context.meshEdit = nullptr;
   edit->done(edit->state, errorCode, selectionFlags);
+  context.meshEdit = nullptr;  // the host no longer knows this record
 }
 
 HostContext* CurrentContext() { return &context; }
