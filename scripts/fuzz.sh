@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, replays every kept finding, then
 # fuzzes each target for FUZZ_SECONDS (default 60) from its seed corpus, all
-# targets at once. A new finding is kept under tests/fuzz/regressions/ and
-# fails the run. Prints the executions run and the findings.
+# targets at once, from the random seed FUZZ_SEED (default 1, so a run can be
+# repeated; 0 picks one). A new finding is kept under tests/fuzz/regressions/
+# and fails the run. Prints the executions run and the findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 ensure_packages "${NATIVE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 seconds=${FUZZ_SECONDS:-60}
+seed=${FUZZ_SEED:-1}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target fuzz_activation fuzz_scene >/dev/null
 work=build/fuzz/work
@@ -26,7 +28,7 @@ done
 pids=()
 for target in activation scene; do
   mkdir -p "$work/corpus-$target"
-  build/fuzz/bin/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+  build/fuzz/bin/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -seed="$seed" \
     -artifact_prefix="tests/fuzz/regressions/$target/" \
     "$work/corpus-$target" "tests/fuzz/corpus/$target" >"$work/$target.log" 2>&1 &
   pids+=($!)
