@@ -1,6 +1,8 @@
 // Measurement speed through the in-process simulated host, so the host's
 // point lookups are part of the cost: the straightforward reference path
-// side by side with the shipped path and each vector kernel alone.
+// side by side with the shipped path and each vector kernel alone. Each is
+// run five times and the table shows the median, since a shared machine's
+// speed drifts from one second to the next.
 //
 //   build/bench/bin/curvetally_bench
 #include <benchmark/benchmark.h>
@@ -90,17 +92,21 @@ void Measure(benchmark::State& state, const SceneShape& shape, const Path& path)
   if (result.fault != MeasureFault::none) state.SkipWithError("the measurement failed");
 }
 
-// Keeps each run's rate for the table printed at the end.
+// Keeps each benchmark's rate for the table printed at the end: the median
+// of its repetitions, or its one run.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (aggregate && run.aggregate_name != "median") continue;
       const std::string name = run.run_name.function_name;
       const std::size_t slash = name.find('/');
       const auto rate = run.counters.find("segments/s");
       if (slash == std::string::npos || rate == run.counters.end()) continue;
-      rows[name.substr(0, slash)][name.substr(slash + 1)].segmentsPerSecond = rate->second;
+      Row& row = rows[name.substr(0, slash)][name.substr(slash + 1)];
+      if (aggregate || row.segmentsPerSecond == 0) row.segmentsPerSecond = rate->second;
     }
   }
 };
@@ -142,7 +148,9 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark((shape.name + "/" + path.name).c_str(),
                                    [&shape, &path](benchmark::State& state) { Measure(state, shape, path); })
           ->Unit(benchmark::kMillisecond)
-          ->MinTime(0.3);
+          ->MinTime(0.3)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
     }
   }
   benchmark::Initialize(&argc, argv);

@@ -66,28 +66,23 @@ BatchKernel KernelFor(KernelIsa isa) {
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
-// Processor cycles of the kernel's fastest of three runs over the batch.
 std::uint64_t CyclesFor(BatchKernel kernel, SegmentBatch& batch, const WeightTable& weights) {
-  std::uint64_t best = UINT64_MAX;
-  for (int run = 0; run < 3; ++run) {
-    const std::uint64_t start = __rdtsc();
-    kernel(batch, weights);
-    const std::uint64_t cycles = __rdtsc() - start;
-    if (cycles < best) best = cycles;
-  }
-  return best;
+  const std::uint64_t start = __rdtsc();
+  kernel(batch, weights);
+  return __rdtsc() - start;
 }
 #endif
 
 // Which vector width is fastest depends on the processor in ways its feature
 // flags don't tell (on some, 512-bit lanes measure slower than 256-bit
-// ones), so each available kernel is timed once on a small batch and the
-// fastest kept. Every kernel gives the same bits: the choice changes speed
-// only.
+// ones), so the available kernels are timed on a small batch and the
+// fastest kept: after one warm-up pass each, in interleaved rounds, by each
+// kernel's best round, so that neither a cold start nor a passing stall
+// decides. Every kernel gives the same bits: the choice changes speed only.
 BatchKernel ChooseKernel() {
   BatchKernel candidates[3];
   int count = 0;
-  for (const KernelIsa isa : {KernelIsa::avx512, KernelIsa::avx2, KernelIsa::sse2}) {
+  for (const KernelIsa isa : {KernelIsa::avx2, KernelIsa::avx512, KernelIsa::sse2}) {
     if (BatchKernel kernel = KernelFor(isa)) candidates[count++] = kernel;
   }
   if (count == 0) return MeasureBatchScalar;
@@ -97,21 +92,24 @@ BatchKernel ChooseKernel() {
   if (batch == nullptr) return candidates[0];
   WeightTable weights;
   FillWeightTable(weights);
-  for (int k = 0; k < 64; ++k) {
+  for (int k = 0; k < 128; ++k) {
     const double x = k;
     AddSegment(*batch, {x, 2.0, 3.0}, {x + 1.0, 2.5, 3.5}, {1.0, 0.5, 0.5}, {1.0, 0.25, 0.75});
   }
-  BatchKernel fastest = candidates[0];
-  std::uint64_t fewest = UINT64_MAX;
-  for (int c = 0; c < count; ++c) {
-    const std::uint64_t cycles = CyclesFor(candidates[c], *batch, weights);
-    if (cycles < fewest) {
-      fewest = cycles;
-      fastest = candidates[c];
+  std::uint64_t best[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
+  for (int c = 0; c < count; ++c) candidates[c](*batch, weights);
+  for (int round = 0; round < 5; ++round) {
+    for (int c = 0; c < count; ++c) {
+      const std::uint64_t cycles = CyclesFor(candidates[c], *batch, weights);
+      if (cycles < best[c]) best[c] = cycles;
     }
   }
   delete batch;
-  return fastest;
+  int fastest = 0;
+  for (int c = 1; c < count; ++c) {
+    if (best[c] < best[fastest]) fastest = c;
+  }
+  return candidates[fastest];
 #else
   return candidates[0];
 #endif
