@@ -52,7 +52,6 @@ class SimHost {
   void ClearMessages() { messages_.clear(); }
   // Empty while the module has kept the protocol.
   const std::string& Violation() const { return violation_; }
-  bool EditOpen() const { return editOpen_; }
 
   // Handles as the module sees them, for tests that build their own records.
   static PointId PointHandle(std::uint32_t pointIndex);

@@ -1,5 +1,5 @@
 // The batch kernel one lane at a time, for processors without a vector unit
-// this build knows.
+// this build knows, and the one-segment form every kernel falls back on.
 #include "measure/LaneKernel.h"
 
 namespace curvetally {
@@ -18,6 +18,20 @@ struct ScalarLanes {
 };
 
 }  // namespace
+
+double SegmentLengthScalar(const Vec3& p0, const Vec3& p1, const Vec3& t0, const Vec3& t1, const WeightTable& weights) {
+  const auto sample = [&](int step) {
+    return ((p0 * weights.h1[step] + p1 * weights.h2[step]) + t0 * weights.h3[step]) + t1 * weights.h4[step];
+  };
+  Vec3 previous = sample(0);
+  double sum = 0.0;
+  for (int step = 1; step <= kStepsPerSegment; ++step) {
+    const Vec3 current = sample(step);
+    sum = Distance(previous, current) + sum;
+    previous = current;
+  }
+  return sum;
+}
 
 void MeasureBatchScalar(SegmentBatch& batch, const WeightTable& weights) {
   MeasureBatchLanes<ScalarLanes>(batch, weights);

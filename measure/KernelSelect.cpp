@@ -23,20 +23,6 @@ void MeasureBatchAvx2(SegmentBatch& batch, const WeightTable& weights);
 void MeasureBatchAvx512(SegmentBatch& batch, const WeightTable& weights);
 #endif
 
-double SegmentLengthScalar(const Vec3& p0, const Vec3& p1, const Vec3& t0, const Vec3& t1, const WeightTable& weights) {
-  const auto sample = [&](int step) {
-    return ((p0 * weights.h1[step] + p1 * weights.h2[step]) + t0 * weights.h3[step]) + t1 * weights.h4[step];
-  };
-  Vec3 previous = sample(0);
-  double sum = 0.0;
-  for (int step = 1; step <= kStepsPerSegment; ++step) {
-    const Vec3 current = sample(step);
-    sum = Distance(previous, current) + sum;
-    previous = current;
-  }
-  return sum;
-}
-
 BatchKernel KernelFor(KernelIsa isa) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
   __builtin_cpu_init();

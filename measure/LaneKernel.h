@@ -2,7 +2,9 @@
 // scalar operations in the scalar order: the sample sums chained left to
 // right, the squares added z first, a correctly rounded square root, and the
 // chords added in step order. Included only by the per-instruction-set
-// kernel sources, each compiled for its own target.
+// kernel sources, each compiled for its own target. Those sources call
+// nothing inline from other headers: the linker could otherwise keep their
+// AVX-compiled copy of it for every caller, and older processors would fault.
 #pragma once
 
 #include <cmath>
