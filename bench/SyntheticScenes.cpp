@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "measure/SegmentRange.h"
 #include "module/HostInterface.h"
 
 namespace curvetally::bench {
@@ -33,11 +34,8 @@ host::Scene BuildScene(const SceneShape& shape) {
 }
 
 std::int64_t MeasuredSegmentCount(const SceneShape& shape) {
-  if (shape.pointsPerCurve < 2) return 0;
-  std::int64_t perCurve = shape.pointsPerCurve - 1;
-  if ((shape.flags & kFirstPointIsContinuity) != 0) --perCurve;
-  if ((shape.flags & kLastPointIsContinuity) != 0) --perCurve;
-  return perCurve > 0 ? perCurve * shape.curves : 0;
+  const SegmentRange range = MeasuredSegments(shape.pointsPerCurve, shape.flags);
+  return range.end > range.first ? std::int64_t{range.end - range.first} * shape.curves : 0;
 }
 
 }  // namespace curvetally::bench

@@ -6,11 +6,15 @@
 #include "host/ModuleLoader.h"
 
 namespace curvetally::host {
+namespace {
+
+// dlopen searches for a name without a slash; the host loads the file named.
+std::string FileToOpen(const std::string& path) { return path.find('/') == std::string::npos ? "./" + path : path; }
+
+}  // namespace
 
 bool LoadModule(const std::string& path, LoadedModule& module, std::string& error) {
-  // A path without a slash would be searched for; the host loads the file named.
-  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(FileToOpen(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
     error = path + ": cannot load the module: " + (why != nullptr ? why : "unknown error");
@@ -33,8 +37,7 @@ void UnloadModule(LoadedModule& module) {
 }
 
 bool ModuleResident(const std::string& path) {
-  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  void* handle = dlopen(FileToOpen(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (handle == nullptr) return false;
   dlclose(handle);
   return true;

@@ -44,8 +44,6 @@ class SimHost {
   // last. A violation found before stays the one reported.
   std::int32_t Activate(ActivateFunction activate);
 
-  const HostSettings& Settings() const { return settings_; }
-  HostSettings& Settings() { return settings_; }
   const CallLog& Log() const { return log_; }
   void ClearLog() { log_.calls.clear(); }
   const std::vector<InfoMessage>& Messages() const { return messages_; }

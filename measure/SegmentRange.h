@@ -14,12 +14,16 @@ struct SegmentRange {
   std::int32_t end;  // segments first <= j < end
 };
 
-inline SegmentRange MeasuredSegments(const CurveRecord& curve) {
-  const std::int32_t n = curve.points.count;
+// For a curve of n points with these polygon flags.
+inline SegmentRange MeasuredSegments(std::int32_t n, std::uint32_t flags) {
   if (n < 2) return {0, 0};
-  const auto lastIsContinuity = static_cast<std::int32_t>((curve.flags & kLastPointIsContinuity) != 0);
-  const auto firstIsContinuity = static_cast<std::int32_t>((curve.flags & kFirstPointIsContinuity) != 0);
+  const auto lastIsContinuity = static_cast<std::int32_t>((flags & kLastPointIsContinuity) != 0);
+  const auto firstIsContinuity = static_cast<std::int32_t>((flags & kFirstPointIsContinuity) != 0);
   return {firstIsContinuity, n - lastIsContinuity - 1};
+}
+
+inline SegmentRange MeasuredSegments(const CurveRecord& curve) {
+  return MeasuredSegments(curve.points.count, curve.flags);
 }
 
 }  // namespace curvetally

@@ -28,7 +28,9 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 for preset in native sanitize; do
   echo "== $preset"
   rm -rf "build/$preset/stats" && mkdir -p "build/$preset/stats"
-  cmake --preset "$preset" -DCURVETALLY_TESTS=ON -DCURVETALLY_WINDOWS_BUILD="$windows_build" >/dev/null
+  # The Wine cases drive the Windows binaries, the same for both runs: once is enough.
+  wine_cases=$([ "$preset" = native ] && echo "$windows_build" || true)
+  cmake --preset "$preset" -DCURVETALLY_TESTS=ON -DCURVETALLY_WINDOWS_BUILD="$wine_cases" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" | tee "build/$preset/ctest.log"
 done

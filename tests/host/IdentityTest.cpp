@@ -6,43 +6,25 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <random>
 
 #include "measure/FastLength.h"
 #include "measure/ReferenceLength.h"
 #include "tests/support/InProcess.h"
+#include "tests/support/KernelIdentity.h"
 #include "tests/support/RandomScenes.h"
 
 namespace curvetally {
 namespace {
 
-using testing::CurveSpec;
-using testing::RandomCurves;
-
 using testing::Bits;
+using testing::CurveSpec;
 
 TEST(Identity, EveryPathMatchesTheReferenceBitForBit) {
-  std::vector<KernelIsa> isas;
-  for (const KernelIsa isa : {KernelIsa::scalar, KernelIsa::sse2, KernelIsa::avx2, KernelIsa::avx512}) {
-    if (KernelFor(isa) != nullptr) isas.push_back(isa);
-  }
-  ASSERT_FALSE(isas.empty());
-  int compared = 0;
-  for (std::uint64_t seed = 1; seed <= 400; ++seed) {
-    const host::Scene scene = testing::SceneOf(RandomCurves(seed));
-    const MeasureResult reference = testing::MeasureInProcess(scene, MeasureCurvesReference);
-    ASSERT_EQ(reference.fault, MeasureFault::none);
-    for (const KernelIsa isa : isas) {
-      const MeasureResult fast = testing::MeasureInProcess(
-          scene, [isa](const RingQueue<CurveRecord>& curves) { return MeasureCurvesFast(curves, KernelFor(isa)); });
-      ASSERT_EQ(Bits(fast.total), Bits(reference.total))
-          << "seed " << seed << " (replay with this seed), " << IsaName(isa) << ": " << fast.total << " vs "
-          << reference.total;
-      ++compared;
-    }
-  }
-  std::printf("compared %d totals on:", compared);
-  for (const KernelIsa isa : isas) std::printf(" %s", IsaName(isa));
+  const testing::KernelComparison comparison = testing::CompareKernelsWithReference(400);
+  ASSERT_FALSE(comparison.isas.empty());
+  ASSERT_EQ(comparison.mismatch, "") << "(replay with this seed)";
+  std::printf("compared %d totals on:", comparison.compared);
+  for (const KernelIsa isa : comparison.isas) std::printf(" %s", IsaName(isa));
   std::printf("\n");
 }
 

@@ -1,0 +1,45 @@
+#include "tests/support/KernelIdentity.h"
+
+#include <cstdio>
+
+#include "measure/FastLength.h"
+#include "measure/ReferenceLength.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/RandomScenes.h"
+
+namespace curvetally::testing {
+
+KernelComparison CompareKernelsWithReference(std::uint64_t seeds) {
+  KernelComparison comparison;
+  for (const KernelIsa isa : {KernelIsa::scalar, KernelIsa::sse2, KernelIsa::avx2, KernelIsa::avx512}) {
+    if (KernelFor(isa) != nullptr) comparison.isas.push_back(isa);
+  }
+  comparison.digest = 0xcbf29ce484222325u;  // FNV-1a over the totals' bits
+  for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
+    const host::Scene scene = SceneOf(RandomCurves(seed));
+    const MeasureResult reference = MeasureInProcess(scene, MeasureCurvesReference);
+    if (reference.fault != MeasureFault::none) {
+      comparison.mismatch = "seed " + std::to_string(seed) + ": the reference measurement failed";
+      return comparison;
+    }
+    const std::uint64_t bits = Bits(reference.total);
+    for (int byte = 0; byte < 8; ++byte)
+      comparison.digest = (comparison.digest ^ ((bits >> (8 * byte)) & 0xFFu)) * 0x100000001b3u;
+    for (const KernelIsa isa : comparison.isas) {
+      const BatchKernel kernel = KernelFor(isa);
+      const MeasureResult fast = MeasureInProcess(
+          scene, [kernel](const RingQueue<CurveRecord>& curves) { return MeasureCurvesFast(curves, kernel); });
+      ++comparison.compared;
+      if (Bits(fast.total) != bits || fast.fault != reference.fault) {
+        char text[160];
+        std::snprintf(text, sizeof text, "seed %llu, %s: %.17g, the reference %.17g",
+                      static_cast<unsigned long long>(seed), IsaName(isa), fast.total, reference.total);
+        comparison.mismatch = text;
+        return comparison;
+      }
+    }
+  }
+  return comparison;
+}
+
+}  // namespace curvetally::testing
