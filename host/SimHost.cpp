@@ -44,8 +44,7 @@ void CT_HOSTCALL InfoEntry(const char* first, const char* second) {
 
 MessageFuncs messageFuncs = {InfoEntry};
 
-constexpr int kAllSelectedLayers = 3;
-constexpr std::uint32_t kPoisonHandle = 0xDEADBEEFu;
+constexpr PointId kPoisonHandle{0xDEADBEEFu};
 
 }  // namespace
 
@@ -146,7 +145,7 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
     Violate("a polygon scan was started inside a polygon scan");
     return 0;
   }
-  if (layers != kAllSelectedLayers) Violate("a polygon scan asked for layers " + std::to_string(layers));
+  if (layers != kSelectedLayers) Violate("a polygon scan asked for layers " + std::to_string(layers));
   inScan_ = true;
   std::int64_t visited = 0;
   std::vector<PointId> scratch;
@@ -166,7 +165,7 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
     if (polygonHook) polygonHook(p, info, scratch);
     ++visited;
     const std::int32_t answer = callback(userData, &info);
-    std::fill(scratch.begin(), scratch.end(), PointId{kPoisonHandle});
+    std::fill(scratch.begin(), scratch.end(), kPoisonHandle);
     std::memset(static_cast<void*>(&info), 0xA5, sizeof info);
     if (answer != 0) break;
   }
