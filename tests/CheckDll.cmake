@@ -1,5 +1,18 @@
 # Fails unless MODULE is a 32-bit PE DLL that exports exactly _mod_descrip
-# and imports only Windows system DLLs.
+# and imports only Windows system DLLs. Given ZIP, the DLL checked is the one
+# in that release zip, and it must also ship stripped: no debug sections, but
+# a debug link through which the build's DEBUG_FILE is found and reads the
+# activation's address as its source line.
+if(ZIP)
+  set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/zipped-dll)
+  file(REMOVE_RECURSE ${unpacked})
+  file(ARCHIVE_EXTRACT INPUT ${ZIP} DESTINATION ${unpacked} PATTERNS curvetally.p)
+  set(MODULE ${unpacked}/curvetally.p)
+  if(NOT EXISTS ${MODULE})
+    message(FATAL_ERROR "${ZIP} holds no curvetally.p")
+  endif()
+endif()
+
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${MODULE}")
@@ -29,3 +42,36 @@ foreach(line IN LISTS imports)
     message(FATAL_ERROR "${MODULE} imports ${dll}, which is no Windows system DLL")
   endif()
 endforeach()
+
+if(NOT ZIP)
+  return()
+endif()
+execute_process(COMMAND ${OBJDUMP} -h ${MODULE} OUTPUT_VARIABLE sections RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "objdump -h failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL " \\.debug_[a-z_]+ " debug_sections "${sections}")
+if(debug_sections)
+  message(FATAL_ERROR "the zipped DLL carries debug sections:${debug_sections}")
+endif()
+if(NOT sections MATCHES " \\.gnu_debuglink ")
+  message(FATAL_ERROR "the zipped DLL has no debug link")
+endif()
+if(NOT EXISTS ${DEBUG_FILE})
+  message(FATAL_ERROR "the debug file ${DEBUG_FILE} is missing")
+endif()
+
+# Placed beside the DLL, the debug file is found only by the name and the
+# checksum in the link.
+get_filename_component(debug_name ${DEBUG_FILE} NAME)
+file(COPY_FILE ${DEBUG_FILE} ${unpacked}/${debug_name})
+execute_process(COMMAND ${NM} ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+string(REGEX MATCH "([0-9a-f]+) T _ActivateCommand\n" entry "${symbols}")
+set(address ${CMAKE_MATCH_1})
+if(NOT status EQUAL 0 OR NOT entry)
+  message(FATAL_ERROR "no _ActivateCommand in the symbols of ${MODULE}")
+endif()
+execute_process(COMMAND ${ADDR2LINE} -e ${MODULE} ${address} OUTPUT_VARIABLE line RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT line MATCHES "module/Activation\\.cpp:[0-9]+")
+  message(FATAL_ERROR "the activation's address ${address} reads as ${line}, not as a line of module/Activation.cpp")
+endif()
