@@ -73,7 +73,7 @@ void Measure(benchmark::State& state, const SceneShape& shape, const Path& path)
     host->ClearLog();
     result = host::MeasureInProcess(*host, path.measure);
     for (const host::HostCall& call : host->Log().calls) {
-      if (call.kind == host::CallKind::pointInfo) lookups += call.a;
+      if (call.kind == host::CallKind::pointInfo) lookups += call.pointInfo.count;
     }
   }
   const AllocationCounts counts = CurrentAllocations();

@@ -10,7 +10,7 @@
 namespace curvetally {
 
 struct CurveRecord {
-  PolygonId polygonId = 0;
+  PolygonId polygonId{};
   PointIdList points;
   const char* surfaceName = nullptr;  // the host's text; never read or released
   std::uint32_t typeCode = 0;

@@ -1,13 +1,15 @@
-// The host's opaque point and polygon handles, one pointer wide. Curve
-// records store, copy and hand them back; they never look inside. The host
-// interface declares the same names for the same type.
+// The host's opaque point and polygon handles, one pointer wide. The curve
+// records and the host records both take them from here, so this header
+// includes nothing of the host. Each handle is a type of its own: a polygon
+// handle cannot stand where a point handle belongs. Handles are stored,
+// copied, compared and handed back, never looked inside.
 #pragma once
 
 #include <cstdint>
 
 namespace curvetally {
 
-using PointId = std::uintptr_t;
-using PolygonId = std::uintptr_t;
+enum class PointId : std::uintptr_t {};
+enum class PolygonId : std::uintptr_t {};
 
 }  // namespace curvetally

@@ -9,9 +9,9 @@
 
 namespace curvetally::host {
 
-// Index i maps to (i + 1) * K mod 2^32 for an odd K, so the map is a
-// bijection on 32-bit words and no valid handle is zero.
-template <std::uint32_t K>
+// Index i maps to the handle of value (i + 1) * K mod 2^32 for an odd K, so
+// the map is a bijection on 32-bit words and no valid handle is zero.
+template <typename Handle, std::uint32_t K>
 struct HandleCodec {
   static constexpr std::uint32_t Inverse() {
     std::uint32_t x = K;  // Newton's iteration doubles the correct low bits
@@ -20,16 +20,17 @@ struct HandleCodec {
   }
   static_assert((K & 1u) == 1u && K * Inverse() == 1u);
 
-  static std::uintptr_t Encode(std::uint32_t index) { return static_cast<std::uint32_t>((index + 1u) * K); }
-  static std::optional<std::uint32_t> Decode(std::uintptr_t handle, std::size_t count) {
-    if (handle > UINT32_MAX) return std::nullopt;
-    const std::uint32_t index = static_cast<std::uint32_t>(handle) * Inverse() - 1u;
+  static Handle Encode(std::uint32_t index) { return Handle{static_cast<std::uint32_t>((index + 1u) * K)}; }
+  static std::optional<std::uint32_t> Decode(Handle handle, std::size_t count) {
+    const auto word = static_cast<std::uintptr_t>(handle);
+    if (word > UINT32_MAX) return std::nullopt;
+    const std::uint32_t index = static_cast<std::uint32_t>(word) * Inverse() - 1u;
     if (index >= count) return std::nullopt;
     return index;
   }
 };
 
-using PointHandles = HandleCodec<0x9E3779B1u>;
-using PolygonHandles = HandleCodec<0x85EBCA77u>;
+using PointHandles = HandleCodec<PointId, 0x9E3779B1u>;
+using PolygonHandles = HandleCodec<PolygonId, 0x85EBCA77u>;
 
 }  // namespace curvetally::host

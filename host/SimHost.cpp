@@ -23,31 +23,30 @@ struct ServiceRecord {
 };
 ServiceRecord serviceRecords[8] = {};
 
-void* CT_HOSTCALL LookupEntry(const char* name, int useFlag) {
+constexpr PointId kPoisonHandle{0xDEADBEEFu};
+
+}  // namespace
+
+void* CT_HOSTCALL SimHost::LookupEntry(const char* name, int useFlag) {
   return active != nullptr ? active->Lookup(name, useFlag) : nullptr;
 }
-MeshEditOps* CT_HOSTCALL BeginEntry(int a, int b, int c) {
-  return active != nullptr ? active->Begin(a, b, c) : nullptr;
+MeshEditOps* CT_HOSTCALL SimHost::BeginEntry(int pointBufferSize, int polygonBufferSize, int selectionMode) {
+  return active != nullptr ? active->Begin(pointBufferSize, polygonBufferSize, selectionMode) : nullptr;
 }
-void CT_HOSTCALL DoneEntry(void* state, int a, int b) {
-  if (active != nullptr) active->Done(state, a, b);
+void CT_HOSTCALL SimHost::DoneEntry(void* state, int errorCode, int selectionFlags) {
+  if (active != nullptr) active->Done(state, errorCode, selectionFlags);
 }
-int CT_HOSTCALL ScanEntry(void* state, PolygonScanCallback callback, void* userData, int layers) {
+int CT_HOSTCALL SimHost::ScanEntry(void* state, PolygonScanCallback callback, void* userData, int layers) {
   return active != nullptr ? active->Scan(state, callback, userData, layers) : 0;
 }
-const PointInfo* CT_HOSTCALL PointInfoEntry(void* state, PointId point) {
+const PointInfo* CT_HOSTCALL SimHost::PointInfoEntry(void* state, PointId point) {
   return active != nullptr ? active->PointInfoFor(state, point) : nullptr;
 }
-void CT_HOSTCALL InfoEntry(const char* first, const char* second) {
+void CT_HOSTCALL SimHost::InfoEntry(const char* first, const char* second) {
   if (active != nullptr) active->Info(first, second);
 }
 
-MessageFuncs messageFuncs = {InfoEntry};
-
-constexpr int kAllSelectedLayers = 3;
-constexpr std::uint32_t kPoisonHandle = 0xDEADBEEFu;
-
-}  // namespace
+MessageFuncs SimHost::messageFuncs_ = {InfoEntry};
 
 SimHost::SimHost(Scene scene, HostSettings settings) : scene_(std::move(scene)), settings_(std::move(settings)) {
   local_.beginMeshEdit = BeginEntry;
@@ -79,7 +78,7 @@ std::int32_t SimHost::Activate(ActivateFunction activate) {
     Violate("the activation returned with the mesh edit still open");
     editOpen_ = false;
   }
-  log_.Add({CallKind::result, {}, {}, result});
+  log_.AddResult(result);
   return result;
 }
 
@@ -99,21 +98,21 @@ void* SimHost::Lookup(const char* name, int useFlag) {
     if (service == "Product Info") {
       answer = reinterpret_cast<void*>(static_cast<std::uintptr_t>(settings_.productWord));
     } else if (service == "Info Messages 2") {
-      answer = &messageFuncs;
+      answer = &messageFuncs_;
     } else {
       for (std::size_t i = 0; i < 8; ++i) {
         if (service == kRequiredServices[i]) answer = &serviceRecords[i];
       }
     }
   }
-  log_.Add({CallKind::lookup, service, {}, useFlag, 0, 0, answer != nullptr});
+  log_.Add(LookupCall{service, useFlag, answer != nullptr});
   return answer;
 }
 
-MeshEditOps* SimHost::Begin(int a, int b, int c) {
+MeshEditOps* SimHost::Begin(int pointBufferSize, int polygonBufferSize, int selectionMode) {
   if (editOpen_) Violate("a mesh edit was begun while one was open");
   const bool granted = !settings_.refuseEdit && !editOpen_;
-  log_.Add({CallKind::begin, {}, {}, a, b, c, granted});
+  log_.Add(BeginCall{pointBufferSize, polygonBufferSize, selectionMode, granted});
   if (!granted) return nullptr;
   editOpen_ = true;
   return &edit_;
@@ -131,22 +130,21 @@ bool SimHost::EditUsable(void* state, const char* entry) {
   return true;
 }
 
-void SimHost::Done(void* state, int a, int b) {
-  log_.Add({CallKind::done, {}, {}, a, b});
+void SimHost::Done(void* state, int errorCode, int selectionFlags) {
+  log_.Add(DoneCall{errorCode, selectionFlags});
   if (!EditUsable(state, "done")) return;
   if (inScan_) Violate("done was called inside a polygon scan");
   editOpen_ = false;
 }
 
 int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int layers) {
-  const std::size_t entry = log_.calls.size();
-  log_.Add({CallKind::scan, {}, {}, layers, 0});
+  const std::size_t entry = log_.Add(ScanCall{layers, 0});
   if (!EditUsable(state, "polygon scan")) return 0;
   if (inScan_) {
     Violate("a polygon scan was started inside a polygon scan");
     return 0;
   }
-  if (layers != kAllSelectedLayers) Violate("a polygon scan asked for layers " + std::to_string(layers));
+  if (layers != kSelectedLayers) Violate("a polygon scan asked for layers " + std::to_string(layers));
   inScan_ = true;
   std::int64_t visited = 0;
   std::vector<PointId> scratch;
@@ -166,12 +164,12 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
     if (polygonHook) polygonHook(p, info, scratch);
     ++visited;
     const std::int32_t answer = callback(userData, &info);
-    std::fill(scratch.begin(), scratch.end(), PointId{kPoisonHandle});
+    std::fill(scratch.begin(), scratch.end(), kPoisonHandle);
     std::memset(static_cast<void*>(&info), 0xA5, sizeof info);
     if (answer != 0) break;
   }
   inScan_ = false;
-  log_.calls[entry].b = visited;
+  log_.calls[entry].scan.polygonsVisited = visited;
   return 0;
 }
 
@@ -194,7 +192,7 @@ void SimHost::Info(const char* first, const char* second) {
   const std::string a = first != nullptr ? first : "";
   const std::string b = second != nullptr ? second : "";
   if (first == nullptr || second == nullptr) Violate("an info message was shown with a null text");
-  log_.Add({CallKind::info, a, b});
+  log_.Add(InfoCall{a, b});
   messages_.push_back({a, b});
 }
 

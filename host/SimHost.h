@@ -59,15 +59,26 @@ class SimHost {
   // point array are the host's scratch.
   std::function<void(std::size_t index, PolygonInfo&, std::vector<PointId>&)> polygonHook;
 
-  // The entries a module calls; public for the trampolines only.
+ private:
+  // The entries in the records the module gets; each passes the call on to
+  // the active host.
+  static void* CT_HOSTCALL LookupEntry(const char* name, int useFlag);
+  static MeshEditOps* CT_HOSTCALL BeginEntry(int pointBufferSize, int polygonBufferSize, int selectionMode);
+  static void CT_HOSTCALL DoneEntry(void* state, int errorCode, int selectionFlags);
+  static int CT_HOSTCALL ScanEntry(void* state, PolygonScanCallback callback, void* userData, int layers);
+  static const PointInfo* CT_HOSTCALL PointInfoEntry(void* state, PointId point);
+  static void CT_HOSTCALL InfoEntry(const char* first, const char* second);
+  // The "Info Messages 2" record, one for every host: a module keeps it
+  // from the activation that acquired it.
+  static MessageFuncs messageFuncs_;
+
+  // What each entry does on this host.
   void* Lookup(const char* name, int useFlag);
-  MeshEditOps* Begin(int a, int b, int c);
-  void Done(void* state, int a, int b);
+  MeshEditOps* Begin(int pointBufferSize, int polygonBufferSize, int selectionMode);
+  void Done(void* state, int errorCode, int selectionFlags);
   int Scan(void* state, PolygonScanCallback callback, void* userData, int layers);
   const PointInfo* PointInfoFor(void* state, PointId point);
   void Info(const char* first, const char* second);
-
- private:
   bool EditUsable(void* state, const char* entry);
   void Violate(const std::string& what);
 

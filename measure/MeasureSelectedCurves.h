@@ -8,8 +8,6 @@
 
 namespace curvetally {
 
-constexpr int kSelectedLayers = 3;
-
 void MeasureSelectedCurves();
 
 // Empties CurveQueue and fills it with the selected curves of the open

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "curves/HostIds.h"
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define CT_HOSTCALL __cdecl
 #else
@@ -13,12 +15,6 @@
 #endif
 
 namespace curvetally {
-
-// Opaque host handles, one pointer wide: stored, copied and handed back only.
-// The curve records declare the same (curves/HostIds.h); a different type
-// here would not compile where both are seen.
-using PointId = std::uintptr_t;
-using PolygonId = std::uintptr_t;
 
 // Four-character type codes, first letter in the most significant byte.
 constexpr std::uint32_t kCurveTypeCode = 0x43555256u;  // 'CURV'
@@ -63,6 +59,9 @@ struct MeshEditOps {
   int(CT_HOSTCALL* polygonScan)(void* state, PolygonScanCallback callback, void* userData, int layers);
   const PointInfo*(CT_HOSTCALL* pointInfo)(void* state, PointId point);
 };
+
+// The `layers` argument of polygonScan that selects the selected layers.
+constexpr int kSelectedLayers = 3;
 
 // The command's local record, handed to each activation.
 struct CommandLocal {

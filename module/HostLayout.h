@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "curves/HostIds.h"
 #include "module/HostInterface.h"
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -18,6 +17,9 @@
 #endif
 
 namespace curvetally {
+
+CT_PIN_SIZE(PointId, 4, 8);
+CT_PIN_SIZE(PolygonId, 4, 8);
 
 CT_PIN(PolygonInfo, polygonId, 0, 0);
 CT_PIN(PolygonInfo, flags, 12, 24);

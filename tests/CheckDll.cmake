@@ -1,9 +1,29 @@
 # Fails unless MODULE is a 32-bit PE DLL that exports exactly _mod_descrip
-# and imports only Windows system DLLs.
-execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "objdump failed on ${MODULE}")
+# and imports only Windows system DLLs. Given ZIP, the DLL checked is the one
+# in that release zip, and it must also ship stripped: no debug sections, but
+# a debug link through which the build's DEBUG_FILE is found and reads the
+# activation's address as its source line.
+if(ZIP)
+  set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/zipped-dll)
+  file(REMOVE_RECURSE ${unpacked})
+  file(ARCHIVE_EXTRACT INPUT ${ZIP} DESTINATION ${unpacked} PATTERNS curvetally.p)
+  set(MODULE ${unpacked}/curvetally.p)
+  if(NOT EXISTS ${MODULE})
+    message(FATAL_ERROR "${ZIP} holds no curvetally.p")
+  endif()
 endif()
+
+# Runs a tool on the DLL; its output goes to `output`, and a failure ends the check.
+function(run_tool output)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "failed: ${command}")
+  endif()
+  set(${output} "${text}" PARENT_SCOPE)
+endfunction()
+
+run_tool(dump ${OBJDUMP} -p ${MODULE})
 if(NOT dump MATCHES "file format pei-i386")
   message(FATAL_ERROR "${MODULE} is not a PE32 file for i386")
 endif()
@@ -29,3 +49,32 @@ foreach(line IN LISTS imports)
     message(FATAL_ERROR "${MODULE} imports ${dll}, which is no Windows system DLL")
   endif()
 endforeach()
+
+if(NOT ZIP)
+  return()
+endif()
+run_tool(sections ${OBJDUMP} -h ${MODULE})
+string(REGEX MATCHALL " \\.debug_[a-z_]+ " debug_sections "${sections}")
+if(debug_sections)
+  message(FATAL_ERROR "the zipped DLL carries debug sections:${debug_sections}")
+endif()
+if(NOT sections MATCHES " \\.gnu_debuglink ")
+  message(FATAL_ERROR "the zipped DLL has no debug link")
+endif()
+if(NOT EXISTS ${DEBUG_FILE})
+  message(FATAL_ERROR "the debug file ${DEBUG_FILE} is missing")
+endif()
+
+# Placed beside the DLL, the debug file is found only by the name and the
+# checksum in the link.
+get_filename_component(debug_name ${DEBUG_FILE} NAME)
+file(COPY_FILE ${DEBUG_FILE} ${unpacked}/${debug_name})
+run_tool(symbols ${NM} ${MODULE})
+if(NOT symbols MATCHES "([0-9a-f]+) T _ActivateCommand\n")
+  message(FATAL_ERROR "no _ActivateCommand in the symbols of ${MODULE}")
+endif()
+set(address ${CMAKE_MATCH_1})
+run_tool(line ${ADDR2LINE} -e ${MODULE} ${address})
+if(NOT line MATCHES "module/Activation\\.cpp:[0-9]+")
+  message(FATAL_ERROR "the activation's address ${address} reads as ${line}, not as a line of module/Activation.cpp")
+endif()

@@ -50,7 +50,7 @@ TEST(Identity, ShippedPathAsksForEachPointOnce) {
   testing::MeasureInProcess(host);
   std::int64_t lookups = 0;
   for (const host::HostCall& call : host.Log().calls) {
-    if (call.kind == host::CallKind::pointInfo) lookups += call.a;
+    if (call.kind == host::CallKind::pointInfo) lookups += call.pointInfo.count;
   }
   EXPECT_EQ(lookups, 4);  // the one-point curve has no segment and costs nothing
 }

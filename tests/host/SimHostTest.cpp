@@ -25,7 +25,7 @@ std::int32_t CT_HOSTCALL ScansAfterDone(std::int32_t, HostGlobalFunction lookup,
   MeshEditOps* edit = Begin(lookup, local);
   edit->done(edit->state, 0, 0);
   edit->polygonScan(
-      edit->state, [](void*, const PolygonInfo*) -> std::int32_t { return 0; }, nullptr, 3);
+      edit->state, [](void*, const PolygonInfo*) -> std::int32_t { return 0; }, nullptr, kSelectedLayers);
   return 0;
 }
 
@@ -36,9 +36,9 @@ std::int32_t CT_HOSTCALL ScansInsideAScan(std::int32_t, HostGlobalFunction looku
       scanningEdit->state,
       [](void*, const PolygonInfo*) -> std::int32_t {
         return scanningEdit->polygonScan(
-            scanningEdit->state, [](void*, const PolygonInfo*) -> std::int32_t { return 0; }, nullptr, 3);
+            scanningEdit->state, [](void*, const PolygonInfo*) -> std::int32_t { return 0; }, nullptr, kSelectedLayers);
       },
-      nullptr, 3);
+      nullptr, kSelectedLayers);
   scanningEdit->done(scanningEdit->state, 0, 0);
   return 0;
 }
@@ -50,7 +50,7 @@ std::int32_t CT_HOSTCALL LeavesTheEditOpen(std::int32_t, HostGlobalFunction look
 
 std::int32_t CT_HOSTCALL AsksForAForeignPoint(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
   MeshEditOps* edit = Begin(lookup, local);
-  EXPECT_EQ(edit->pointInfo(edit->state, 1), nullptr);
+  EXPECT_EQ(edit->pointInfo(edit->state, PointId{1}), nullptr);
   edit->done(edit->state, 0, 0);
   return 0;
 }
@@ -77,7 +77,7 @@ TEST(SimHost, KeepsTheFirstProtocolViolation) {
 TEST(SimHost, HandsOutHandlesOfItsOwn) {
   const host::Scene scene = testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}});
   for (std::uint32_t i = 0; i < 3; ++i) {
-    const PointId handle = SimHost::PointHandle(i);
+    const auto handle = static_cast<std::uintptr_t>(SimHost::PointHandle(i));
     EXPECT_NE(handle, i);
     EXPECT_NE(handle, scene.points[i].id);
     EXPECT_NE(handle, 0u);

@@ -4,9 +4,13 @@
 
 #include "curves/CollectCurve.h"
 #include "curves/CurveQueue.h"
+#include "tests/support/PointIds.h"
 
 namespace curvetally {
 namespace {
+
+using testing::NumbersOf;
+using testing::PointIds;
 
 class CollectCurveTest : public ::testing::Test {
  protected:
@@ -17,7 +21,7 @@ class CollectCurveTest : public ::testing::Test {
 
   static PolygonInfo Polygon(std::uint32_t type, std::uint32_t flags, const std::vector<PointId>& ids) {
     PolygonInfo info{};
-    info.polygonId = 0x1234;
+    info.polygonId = PolygonId{0x1234};
     info.typeCode = type;
     info.flags = flags;
     info.pointCount = static_cast<std::int32_t>(ids.size());
@@ -28,7 +32,7 @@ class CollectCurveTest : public ::testing::Test {
 };
 
 TEST_F(CollectCurveTest, KeepsOnlySelectedCurves) {
-  const std::vector<PointId> ids = {11, 22};
+  const std::vector<PointId> ids = PointIds({11, 22});
   struct Case {
     std::uint32_t type;
     std::uint32_t flags;
@@ -48,19 +52,19 @@ TEST_F(CollectCurveTest, KeepsOnlySelectedCurves) {
 }
 
 TEST_F(CollectCurveTest, RecordCopiesThePolygonAndOwnsItsIds) {
-  std::vector<PointId> ids = {5, 6, 5, 7};
+  std::vector<PointId> ids = PointIds({5, 6, 5, 7});
   int userData = 0;
   const PolygonInfo info = Polygon(kCurveTypeCode, 0xFFFFFFFFu, ids);
   EXPECT_EQ(CollectCurve(&userData, &info), 0);
-  ids.assign(ids.size(), 0);  // the host reuses its array
+  ids.assign(ids.size(), PointId{0});  // the host reuses its array
   ASSERT_EQ(CurveQueue.Size(), 1);
   const CurveRecord& record = CurveQueue.At(0);
-  EXPECT_EQ(record.polygonId, 0x1234u);
+  EXPECT_EQ(record.polygonId, PolygonId{0x1234});
   EXPECT_EQ(record.flags, 0xFFFFFFFFu);
   EXPECT_EQ(record.typeCode, kCurveTypeCode);
   EXPECT_EQ(record.surfaceName, info.surfaceName);
   ASSERT_EQ(record.points.count, 4);
-  EXPECT_EQ(std::vector<PointId>(record.points.ids, record.points.ids + 4), (std::vector<PointId>{5, 6, 5, 7}));
+  EXPECT_EQ(NumbersOf(record.points.ids, 4), (std::vector<std::uintptr_t>{5, 6, 5, 7}));
   EXPECT_EQ(LastCollectFault(), CollectFault::none);
 }
 
@@ -73,35 +77,33 @@ TEST_F(CollectCurveTest, CurveWithoutPointsIsCollectedWithNoArray) {
 }
 
 TEST_F(CollectCurveTest, StaleSlotIsOverwrittenWithAFreshCopy) {
-  const std::vector<PointId> first = {1, 2, 3};
+  const std::vector<PointId> first = PointIds({1, 2, 3});
   const PolygonInfo a = Polygon(kCurveTypeCode, 1, first);
   CollectCurve(nullptr, &a);
   CurveQueue.Clear();
-  const std::vector<PointId> second = {9, 8};
+  const std::vector<PointId> second = PointIds({9, 8});
   const PolygonInfo b = Polygon(kCurveTypeCode, 1, second);
   CollectCurve(nullptr, &b);
   ASSERT_EQ(CurveQueue.Size(), 1);
   const CurveRecord& record = CurveQueue.At(0);
-  ASSERT_EQ(record.points.count, 2);
-  EXPECT_EQ(record.points.ids[0], 9u);
-  EXPECT_EQ(record.points.ids[1], 8u);
+  EXPECT_EQ(NumbersOf(record.points.ids, record.points.count), (std::vector<std::uintptr_t>{9, 8}));
 }
 
 TEST_F(CollectCurveTest, FifteenCurvesReadBackInScanOrder) {
   const std::int32_t capacityBefore = CurveQueue.capacity;
-  for (PointId k = 0; k < 15; ++k) {
-    const std::vector<PointId> ids = {k, k + 100};
+  for (std::uintptr_t k = 0; k < 15; ++k) {
+    const std::vector<PointId> ids = PointIds({k, k + 100});
     const PolygonInfo info = Polygon(kCurveTypeCode, 1, ids);
     CollectCurve(nullptr, &info);
   }
   ASSERT_EQ(CurveQueue.Size(), 15);
   EXPECT_GE(CurveQueue.capacity, 30);
   EXPECT_GE(CurveQueue.capacity, capacityBefore);
-  for (int k = 0; k < 15; ++k) EXPECT_EQ(CurveQueue.At(k).points.ids[1], static_cast<PointId>(k + 100));
+  for (int k = 0; k < 15; ++k) EXPECT_EQ(CurveQueue.At(k).points.ids[1], PointId(k + 100));
 }
 
 TEST_F(CollectCurveTest, ImpossiblePointListsAreFaultsNotCurves) {
-  const std::vector<PointId> ids = {1, 2};
+  const std::vector<PointId> ids = PointIds({1, 2});
   PolygonInfo negative = Polygon(kCurveTypeCode, 1, ids);
   negative.pointCount = -1;
   EXPECT_EQ(CollectCurve(nullptr, &negative), 0);

@@ -111,9 +111,9 @@ TEST(RingQueue, DestructionDestroysEverySlot) {
 TEST(RingQueue, RecordsOfAGrownQueueOwnTheirPointIds) {
   RingQueue<CurveRecord> queue(15);
   std::vector<PointId*> before;
-  for (PointId k = 0; k < 14; ++k) {
+  for (std::uintptr_t k = 0; k < 14; ++k) {
     CurveRecord record;
-    const PointId ids[] = {k, k + 1};
+    const PointId ids[] = {PointId{k}, PointId{k + 1}};
     ASSERT_TRUE(CopyPointIds(record.points, ids, 2));
     ASSERT_TRUE(queue.Append(record));
     EXPECT_NE(queue.At(static_cast<int>(k)).points.ids, record.points.ids);
@@ -125,8 +125,8 @@ TEST(RingQueue, RecordsOfAGrownQueueOwnTheirPointIds) {
     const CurveRecord& record = queue.At(k);
     EXPECT_NE(record.points.ids, before[static_cast<std::size_t>(k)]);
     ASSERT_EQ(record.points.count, 2);
-    EXPECT_EQ(record.points.ids[0], static_cast<PointId>(k));
-    EXPECT_EQ(record.points.ids[1], static_cast<PointId>(k + 1));
+    EXPECT_EQ(record.points.ids[0], PointId(k));
+    EXPECT_EQ(record.points.ids[1], PointId(k + 1));
   }
 }
 
