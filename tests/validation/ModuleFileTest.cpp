@@ -96,7 +96,7 @@ TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
         return point;
       });
       const std::string at = "failing allocation " + std::to_string(n) + (failLater ? " and later" : "");
-      ASSERT_EQ(child.end.status, testing::ChildStatus::normal) << at << ": " << testing::Describe(child.end);
+      ASSERT_TRUE(child.end.status == testing::ChildStatus::normal) << at << ": " << testing::Describe(child.end);
       const SweepPoint& point = child.record;
       ASSERT_TRUE(point.loaded) << point.problem;
       EXPECT_STREQ(point.problem, "") << at;

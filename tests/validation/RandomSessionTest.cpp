@@ -86,7 +86,7 @@ TEST(RandomSessions, MatchTheReference) {
     });
     const std::string replay =
         "seed " + std::to_string(seed) + " (RandomSession(" + std::to_string(seed) + ") replays it)";
-    ASSERT_EQ(child.end.status, testing::ChildStatus::normal) << replay << ": " << testing::Describe(child.end);
+    ASSERT_TRUE(child.end.status == testing::ChildStatus::normal) << replay << ": " << testing::Describe(child.end);
     for (int a = 0; a < session.activations; ++a)
       ASSERT_EQ(testing::Describe(child.record.runs[a]), expected) << replay << ", activation " << a + 1;
     ASSERT_STREQ(child.record.violation, "") << replay;
