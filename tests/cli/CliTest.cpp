@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/InProcess.h"
+#include "tests/support/ReportText.h"
 
 namespace curvetally {
 namespace {
@@ -178,8 +179,8 @@ TEST(Cli, TestScenesPrintTheInProcessTotal) {
     host::Scene scene;
     std::string error;
     ASSERT_TRUE(host::LoadSceneFile(entry.path().string(), scene, error)) << error;
-    char expected[512];
-    std::snprintf(expected, sizeof expected, "Total length of curves: %f m\n", testing::MeasureInProcess(scene).total);
+    const std::string expected =
+        "Total length of curves: " + testing::ReportTextOf(testing::MeasureInProcess(scene).total) + "\n";
     const HostRun run = RunHost("'" + entry.path().string() + "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, expected) << entry.path();
@@ -217,8 +218,7 @@ TEST(Cli, LargeCoordinatesShowTheLastBits) {
       }
     }
     const double total = testing::MeasureInProcess(scene).total;
-    char expected[128];
-    std::snprintf(expected, sizeof expected, "Total length of curves: %f m\n", total);
+    const std::string expected = "Total length of curves: " + testing::ReportTextOf(total) + "\n";
     const HostRun run = RunHost("'" + file.string() + "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, expected) << file;

@@ -3,20 +3,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
-
 namespace curvetally::testing {
 
-ContainedRun RunContained(const std::function<std::string()>& body) {
+ChildEnd RunContainedBytes(const std::function<void(void* record)>& fill, void* record, std::size_t size) {
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return {false, -1, "pipe failed"};
+  if (pipe(pipeEnds) != 0) return {ChildStatus::noRecord, -1};
   const pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
-    const std::string output = body();
+    fill(record);
+    const char* bytes = static_cast<const char*>(record);
     std::size_t written = 0;
-    while (written < output.size()) {
-      const ssize_t n = write(pipeEnds[1], output.data() + written, output.size() - written);
+    while (written < size) {
+      const ssize_t n = write(pipeEnds[1], bytes + written, size - written);
       if (n <= 0) break;
       written += static_cast<std::size_t>(n);
     }
@@ -24,21 +23,28 @@ ContainedRun RunContained(const std::function<std::string()>& body) {
     _exit(0);  // no static destruction: the parent owns the process's state
   }
   close(pipeEnds[1]);
-  ContainedRun run;
-  char buffer[4096];
+  char* bytes = static_cast<char*>(record);
+  std::size_t got = 0;
   ssize_t n;
-  while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<std::size_t>(n));
+  while (got < size && (n = read(pipeEnds[0], bytes + got, size - got)) > 0) got += static_cast<std::size_t>(n);
   close(pipeEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  run.exited = WIFEXITED(status);
-  run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-  return run;
+  if (!WIFEXITED(status)) return {ChildStatus::crashed, WTERMSIG(status)};
+  const bool whole = got == size && WEXITSTATUS(status) == 0;
+  return {whole ? ChildStatus::normal : ChildStatus::noRecord, WEXITSTATUS(status)};
 }
 
-std::string Describe(const ContainedRun& run) {
-  if (run.exited) return "exited " + std::to_string(run.status);
-  return "killed by signal " + std::to_string(run.status) + " (" + strsignal(run.status) + ")";
+std::string Describe(const ChildEnd& end) {
+  switch (end.status) {
+    case ChildStatus::normal:
+      return "returned its record";
+    case ChildStatus::crashed:
+      return "killed by signal " + std::to_string(end.code) + " (" + strsignal(end.code) + ")";
+    case ChildStatus::noRecord:
+      break;
+  }
+  return "exited " + std::to_string(end.code) + " without a whole record";
 }
 
 }  // namespace curvetally::testing

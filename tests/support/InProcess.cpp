@@ -1,5 +1,7 @@
 #include "tests/support/InProcess.h"
 
+#include "tests/support/Contained.h"
+
 namespace curvetally::testing {
 
 host::Scene SceneOf(const std::vector<CurveSpec>& curves) {
@@ -27,5 +29,26 @@ std::vector<std::string> TraceOf(const host::SimHost& host) {
   for (const host::HostCall& call : host.Log().calls) lines.push_back(host::TraceLine(call));
   return lines;
 }
+
+ShownRun ActivateAndRecord(host::SimHost& host, ActivateFunction activate) {
+  host.ClearMessages();
+  ShownRun run;
+  run.result = host.Activate(activate);
+  run.messages = static_cast<std::int32_t>(host.Messages().size());
+  if (!host.Messages().empty()) {
+    SetText(run.title, host.Messages().back().first);
+    SetText(run.text, host.Messages().back().second);
+  }
+  return run;
+}
+
+std::string Describe(const ShownRun& run) {
+  std::string text = "result " + std::to_string(run.result);
+  if (run.messages > 0) text += std::string("|") + run.title + "|" + run.text;
+  if (run.messages > 1) text += " (and " + std::to_string(run.messages - 1) + " more)";
+  return text;
+}
+
+std::string DescribeReport(const std::string& text) { return std::string("result 0|") + kReportTitle + "|" + text; }
 
 }  // namespace curvetally::testing

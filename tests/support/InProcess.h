@@ -10,6 +10,7 @@
 #include "host/Scene.h"
 #include "host/SimHost.h"
 #include "measure/Measurement.h"
+#include "measure/Report.h"
 #include "measure/Vec3.h"
 
 namespace curvetally::testing {
@@ -29,5 +30,23 @@ using host::MeasurePath;
 MeasureResult MeasureInProcess(const host::Scene& scene, const MeasurePath& path = {});
 
 std::vector<std::string> TraceOf(const host::SimHost& host);
+
+// One activation as a plain record, for a child process to send back: the
+// result, how many info messages it showed, and the last of them.
+struct ShownRun {
+  std::int32_t result = -1;
+  std::int32_t messages = 0;
+  char title[32] = {};
+  char text[kReportTextSize] = {};
+};
+
+// Activates `host` once, with its earlier messages cleared.
+ShownRun ActivateAndRecord(host::SimHost& host, ActivateFunction activate);
+
+// "result R", then "|TITLE|TEXT" of the last message shown and "(and N more)"
+// when there were more: for comparisons and failure reports.
+std::string Describe(const ShownRun& run);
+// Describe of a run that returned 0 and showed one report with `text`.
+std::string DescribeReport(const std::string& text);
 
 }  // namespace curvetally::testing

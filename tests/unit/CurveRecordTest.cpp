@@ -47,31 +47,64 @@ TEST(PointIdList, AssigningAnEmptyListReleasesTheIds) {
   EXPECT_EQ(target.count, 0);
 }
 
-TEST(CurveRecord, AssignmentCopiesEveryFieldAndSharesOnlyTheSurfaceText) {
-  static const char surface[] = "Road";
-  CurveRecord source;
-  source.polygonId = PolygonId{0xABCD};
-  Fill(source.points, {4, 5});
-  source.surfaceName = surface;
-  source.typeCode = 0x43555256u;  // CURV
-  source.flags = 0xFFFFFFFFu;
-  CurveRecord target;
-  EXPECT_TRUE(Assign(target, source));
-  EXPECT_EQ(target.polygonId, source.polygonId);
-  EXPECT_EQ(IdsOf(target.points), (std::vector<std::uintptr_t>{4, 5}));
-  EXPECT_NE(target.points.ids, source.points.ids);
-  EXPECT_EQ(target.surfaceName, surface);
-  EXPECT_EQ(target.typeCode, 0x43555256u);
-  EXPECT_EQ(target.flags, 0xFFFFFFFFu);
-  EXPECT_TRUE(Assign(target, target));
-  EXPECT_EQ(IdsOf(target.points), (std::vector<std::uintptr_t>{4, 5}));
+const char kRoad[] = "Road";
+
+// A source record and what every field of it, and of a record assigned from
+// it, must hold.
+struct RecordCase {
+  const char* name;
+  bool filled;  // false: the source is left as default construction made it
+  PolygonId polygonId;
+  std::vector<std::uintptr_t> ids;  // empty: no array at all
+  const char* surfaceName;
+  std::uint32_t typeCode;
+  std::uint32_t flags;
+};
+
+void ExpectFields(const CurveRecord& record, const RecordCase& c, const char* which) {
+  EXPECT_EQ(static_cast<std::uintptr_t>(record.polygonId), static_cast<std::uintptr_t>(c.polygonId))
+      << c.name << ", " << which;
+  EXPECT_EQ(IdsOf(record.points), c.ids) << c.name << ", " << which;
+  if (c.ids.empty()) {
+    EXPECT_EQ(record.points.ids, nullptr) << c.name << ", " << which;
+  }
+  EXPECT_EQ(record.surfaceName, c.surfaceName) << c.name << ", " << which;
+  EXPECT_EQ(record.typeCode, c.typeCode) << c.name << ", " << which;
+  EXPECT_EQ(record.flags, c.flags) << c.name << ", " << which;
 }
 
-TEST(CurveRecord, DefaultRecordOwnsNothing) {
-  const CurveRecord record;
-  EXPECT_EQ(record.polygonId, PolygonId{0});
-  EXPECT_EQ(record.points.ids, nullptr);
-  EXPECT_EQ(record.points.count, 0);
+TEST(CurveRecord, AssignmentCopiesEveryFieldAndSharesOnlyTheSurfaceText) {
+  const RecordCase cases[] = {
+      {"a default record", false, PolygonId{0}, {}, nullptr, 0, 0},
+      {"a curve of two points", true, PolygonId{0xABCD}, {4, 5}, kRoad, 0x43555256u /* CURV */, 0xFFFFFFFFu},
+  };
+  static const char grass[] = "Grass";
+  for (const RecordCase& c : cases) {
+    CurveRecord source;
+    if (c.filled) {
+      source.polygonId = c.polygonId;
+      std::vector<PointId> ids;
+      for (const std::uintptr_t n : c.ids) ids.push_back(PointId{n});
+      ASSERT_TRUE(CopyPointIds(source.points, ids.data(), static_cast<std::int32_t>(ids.size())));
+      source.surfaceName = c.surfaceName;
+      source.typeCode = c.typeCode;
+      source.flags = c.flags;
+    }
+    ExpectFields(source, c, "the source");
+    CurveRecord target;
+    target.polygonId = PolygonId{0x1111};
+    Fill(target.points, {1, 2, 3});
+    target.surfaceName = grass;
+    target.typeCode = 0x46414345u;  // FACE
+    target.flags = 1;
+    EXPECT_TRUE(Assign(target, source)) << c.name;
+    ExpectFields(target, c, "the target");
+    if (!c.ids.empty()) {
+      EXPECT_NE(target.points.ids, source.points.ids) << c.name;
+    }
+    EXPECT_TRUE(Assign(target, target)) << c.name;
+    ExpectFields(target, c, "the target assigned to itself");
+  }
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "measure/Report.h"
+#include "tests/support/ReportText.h"
 
 namespace curvetally {
 namespace {
@@ -20,11 +20,22 @@ std::string Text(double total, MeasureFault fault = MeasureFault::none) {
   return text;
 }
 
-std::string Printf(double total) {
-  char text[512];
-  std::snprintf(text, sizeof text, "%f m", total);
-  return text;
-}
+// Sets the process locale for a scope and puts back the one before on every
+// way out, a failed assertion's early return included.
+class ProcessLocale {
+ public:
+  explicit ProcessLocale(const char* name) : before_(std::setlocale(LC_ALL, nullptr)) {
+    set_ = std::setlocale(LC_ALL, name) != nullptr;
+  }
+  ~ProcessLocale() { std::setlocale(LC_ALL, before_.c_str()); }
+  ProcessLocale(const ProcessLocale&) = delete;
+  ProcessLocale& operator=(const ProcessLocale&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  std::string before_;
+  bool set_ = false;
+};
 
 TEST(Report, SpellsTheTotalAsFixedPointWithSixDecimals) {
   const double totals[] = {0.0,
@@ -40,17 +51,16 @@ TEST(Report, SpellsTheTotalAsFixedPointWithSixDecimals) {
                            1e246,
                            1e300,
                            DBL_MAX};
-  for (const double total : totals) EXPECT_EQ(Text(total), Printf(total)) << total;
+  for (const double total : totals) EXPECT_EQ(Text(total), testing::ReportTextOf(total)) << total;
   EXPECT_EQ(Text(0.0), "0.000000 m");
   EXPECT_EQ(Text(DBL_MAX).size(), 309 + 1 + 6 + 2);
 }
 
 TEST(Report, IgnoresTheProcessLocale) {
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-    GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here; the test command generates it";
+  const ProcessLocale comma("de_DE.UTF-8");
+  if (!comma.Set()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here; the test command generates it";
   ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
   EXPECT_EQ(Text(14.313726724165722), "14.313727 m");
-  std::setlocale(LC_ALL, "C");
 }
 
 TEST(Report, RunsWithoutATotalSaySo) {

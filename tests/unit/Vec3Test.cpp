@@ -10,14 +10,27 @@
 namespace curvetally {
 namespace {
 
-TEST(Vec3, DistanceIsExactForAPythagoreanTriple) { EXPECT_EQ(Distance({0, 0, 0}, {3, 4, 0}), 5.0); }
+struct DistanceCase {
+  Vec3 a;
+  Vec3 b;
+  double distance;  // both ways round, to the bit
+};
 
-TEST(Vec3, DistanceIsSymmetricAndZeroOnItself) {
-  const Vec3 a{0.1, -7.25e3, 1e-300};
-  const Vec3 b{3.3e8, 2.0 / 3.0, -4.0};
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(Distance(a, b)), std::bit_cast<std::uint64_t>(Distance(b, a)));
-  EXPECT_EQ(Distance(a, a), 0.0);
-  EXPECT_EQ(Distance(b, b), 0.0);
+TEST(Vec3, DistanceEitherWayRound) {
+  const DistanceCase cases[] = {
+      {{0, 0, 0}, {3, 4, 0}, 5.0},
+      {{-0.5, 10, 3}, {1.5, 7, -3}, 7.0},           // differences 2, 3, 6 with mixed signs
+      {{0.125, -4, 0.25}, {8.125, -8, 1.25}, 9.0},  // 8, 4, 1
+      {{0.1, -7.25e3, 1e-300}, {0.1, -7.25e3, 1e-300}, 0.0},
+      {{3.3e8, 2.0 / 3.0, -4.0}, {3.3e8, 2.0 / 3.0, -4.0}, 0.0},
+      {{-0.0, 0.0, -0.0}, {0.0, -0.0, 0.0}, 0.0},
+  };
+  for (const DistanceCase& c : cases) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(Distance(c.a, c.b)), std::bit_cast<std::uint64_t>(c.distance))
+        << c.a.x << " " << c.a.y << " " << c.a.z << " to " << c.b.x << " " << c.b.y << " " << c.b.z;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(Distance(c.b, c.a)), std::bit_cast<std::uint64_t>(c.distance))
+        << c.b.x << " " << c.b.y << " " << c.b.z << " to " << c.a.x << " " << c.a.y << " " << c.a.z;
+  }
 }
 
 TEST(Vec3, DistanceAddsSquaresZFirst) {
@@ -74,12 +87,16 @@ struct WeightCase {
   double h1, h2, h3, h4;
 };
 
+// The worked weights, and two parameters where the closed forms of h1 and h2
+// differ from the six steps in the last bit (worked apart in the six steps).
 TEST(HermiteWeights, MatchTheSixStepForms) {
   const WeightCase cases[] = {
       {0.0, 1.0, 0.0, 0.0, 0.0},
       {1.0, 0.0, 1.0, 0.0, 0.0},
       {0.5, 0.5, 0.5, 0.125, -0.125},
       {35 * 0.01, 0.7182499999999999, 0.28175000000000006, 0.14787499999999998, -0.07962500000000002},
+      {20 * 0.01, 0.8959999999999999, 0.10400000000000004, 0.128, -0.03200000000000001},
+      {99 * 0.01, 0.00029799999999990945, 0.9997020000000001, 9.899999999996023e-05, -0.00980100000000006},
   };
   for (const WeightCase& c : cases) {
     double h1, h2, h3, h4;
@@ -88,16 +105,9 @@ TEST(HermiteWeights, MatchTheSixStepForms) {
     EXPECT_EQ(h2, c.h2) << "t = " << c.t;
     EXPECT_EQ(h3, c.h3) << "t = " << c.t;
     EXPECT_EQ(h4, c.h4) << "t = " << c.t;
+    EXPECT_EQ(h1, 1.0 - h2) << "t = " << c.t;  // one subtraction, not the closed form
   }
   ASSERT_EQ(35 * 0.01, 0.35000000000000003);
-}
-
-TEST(HermiteWeights, FirstIsOneMinusSecondEverywhere) {
-  for (int step = 0; step <= kStepsPerSegment; ++step) {
-    double h1, h2, h3, h4;
-    HermiteWeights(step * kStepWidth, h1, h2, h3, h4);
-    EXPECT_EQ(h1, 1.0 - h2) << "step " << step;
-  }
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 
 #include "measure/ReferenceLength.h"
 #include "module/Activation.h"
 #include "tests/support/Contained.h"
 #include "tests/support/InProcess.h"
+#include "tests/support/RandomScenes.h"
+#include "tests/support/ReportText.h"
 #include "tests/support/Stats.h"
 
 namespace curvetally {
@@ -33,12 +34,12 @@ struct HostileCase {
   const char* message;  // null: the reference measurement's total as "%f m"
 };
 
-std::string ReferenceText(const host::Scene& scene) {
-  const MeasureResult reference = testing::MeasureInProcess(scene, MeasureCurvesReference);
-  char text[512];
-  std::snprintf(text, sizeof text, "%f m", reference.total);
-  return text;
-}
+// What a case's child sends back.
+struct CaseRecord {
+  testing::ShownRun run;
+  std::uint64_t shippedBits;  // the shipped measurement's total on the same host
+  char violation[256];
+};
 
 const std::vector<Vec3> kLine = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
 
@@ -77,24 +78,32 @@ TEST(HostileHost, EveryCaseEndsSoundly) {
   int tried = 0;
   for (const HostileCase& c : cases) {
     const host::Scene scene = testing::SceneOf({{c.first}, {{{10, 0, 0}, {11, 0, 0}}}});
-    const testing::ContainedRun run = testing::RunContained([&] {
+    const testing::Contained<CaseRecord> child = testing::RunContained([&] {
       SimHost host(scene, c.settings);
       if (c.hook) {
         host.polygonHook = [&](std::size_t index, PolygonInfo& info, std::vector<PointId>& ids) {
           if (index == 0) c.hook(info, ids);
         };
       }
-      const std::int32_t result = host.Activate(ActivateCommand);
-      std::string outcome = "result " + std::to_string(result);
-      for (const host::InfoMessage& m : host.Messages()) outcome += "|" + m.first + "|" + m.second;
-      if (!host.Violation().empty()) outcome += "|violation: " + host.Violation();
-      return outcome;
+      CaseRecord record{testing::ActivateAndRecord(host, ActivateCommand), 0, {}};
+      record.shippedBits = testing::Bits(host::MeasureInProcess(host).total);
+      testing::SetText(record.violation, host.Violation());
+      return record;
     });
     ++tried;
-    const std::string expected =
-        std::string("result 0|Total length of curves:|") + (c.message != nullptr ? c.message : ReferenceText(scene));
-    EXPECT_TRUE(run.exited && run.status == 0) << c.name << ": " << testing::Describe(run);
-    EXPECT_EQ(run.output, expected) << c.name;
+    if (child.end.status != testing::ChildStatus::normal) {
+      ADD_FAILURE() << c.name << ": " << testing::Describe(child.end);
+      continue;
+    }
+    const CaseRecord& got = child.record;
+    EXPECT_STREQ(got.violation, "") << c.name;
+    if (c.message != nullptr) {
+      EXPECT_EQ(testing::Describe(got.run), testing::DescribeReport(c.message)) << c.name;
+    } else {
+      const double reference = testing::MeasureInProcess(scene, MeasureCurvesReference).total;
+      EXPECT_EQ(testing::Describe(got.run), testing::DescribeReport(testing::ReportTextOf(reference))) << c.name;
+      EXPECT_EQ(got.shippedBits, testing::Bits(reference)) << c.name;
+    }
   }
   testing::RecordStat("cases", tried);
 }

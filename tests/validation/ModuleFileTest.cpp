@@ -15,6 +15,7 @@
 #include "tests/support/Contained.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/InProcess.h"
+#include "tests/support/ReportText.h"
 #include "tests/support/Stats.h"
 
 namespace curvetally {
@@ -35,9 +36,7 @@ host::Scene GrowingScene() {
 }
 
 std::string TotalText(const host::Scene& scene) {
-  char text[512];
-  std::snprintf(text, sizeof text, "%f m", testing::MeasureInProcess(scene, MeasureCurvesReference).total);
-  return text;
+  return testing::ReportTextOf(testing::MeasureInProcess(scene, MeasureCurvesReference).total);
 }
 
 std::string LastMessage(const SimHost& host) {
@@ -59,28 +58,15 @@ Loaded Load() {
   return loaded;
 }
 
+// What a child sends back from one point of the sweep.
 struct SweepPoint {
-  bool reached = false;
-  std::string failed;     // the message of the run with the failure
-  std::string recovered;  // the message of the next, normal run
-  std::string problem;    // anything else wrong
+  bool loaded;
+  bool reached;                 // the run made at least n allocations
+  testing::ShownRun failed;     // the run with the failure
+  testing::ShownRun recovered;  // the next, normal run
+  std::int64_t blocksLeft;      // after unload
+  char problem[256];            // why it did not load, or the host's violation
 };
-
-SweepPoint ParsePoint(const std::string& output) {
-  SweepPoint point;
-  const std::size_t a = output.find('\n');
-  const std::size_t b = output.find('\n', a + 1);
-  const std::size_t c = output.find('\n', b + 1);
-  if (a == std::string::npos || b == std::string::npos || c == std::string::npos) {
-    point.problem = "no report: " + output;
-    return point;
-  }
-  point.reached = output.substr(0, a) == "reached";
-  point.failed = output.substr(a + 1, b - a - 1);
-  point.recovered = output.substr(b + 1, c - b - 1);
-  point.problem = output.substr(c + 1);
-  return point;
-}
 
 TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
   const host::Scene scene = GrowingScene();
@@ -89,32 +75,36 @@ TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
   std::int64_t highest = 0;
   for (const bool failLater : {false, true}) {
     for (std::int64_t n = 1;; ++n) {
-      const testing::ContainedRun run = testing::RunContained([&] {
+      const testing::Contained<SweepPoint> child = testing::RunContained([&] {
+        SweepPoint point{};
         const std::int64_t liveBefore = testing::LiveNothrowBlocks();
         Loaded loaded = Load();
-        if (loaded.activate == nullptr) return "not loaded\n\n\n" + loaded.error;
+        point.loaded = loaded.activate != nullptr;
+        if (!point.loaded) {
+          testing::SetText(point.problem, loaded.error);
+          return point;
+        }
         SimHost host(scene);
         testing::ArmAllocationFailure({n, failLater});
-        const std::int32_t result = host.Activate(loaded.activate);
-        const bool reached = testing::NothrowAllocations() >= n;
+        point.failed = testing::ActivateAndRecord(host, loaded.activate);
+        point.reached = testing::NothrowAllocations() >= n;
         testing::DisarmAllocationFailure();
-        const std::string failed = LastMessage(host);
-        const std::int32_t second = host.Activate(loaded.activate);
-        std::string problem;
-        if (result != 0 || second != 0) problem += "results " + std::to_string(result) + ", " + std::to_string(second);
-        if (!host.Violation().empty()) problem += "violation: " + host.Violation();
-        const std::string recovered = LastMessage(host);
+        point.recovered = testing::ActivateAndRecord(host, loaded.activate);
+        testing::SetText(point.problem, host.Violation());
         host::UnloadModule(loaded.module);
-        const std::int64_t leaked = testing::LiveNothrowBlocks() - liveBefore;
-        if (leaked != 0) problem += std::to_string(leaked) + " blocks left after unload";
-        return std::string(reached ? "reached" : "not reached") + "\n" + failed + "\n" + recovered + "\n" + problem;
+        point.blocksLeft = testing::LiveNothrowBlocks() - liveBefore;
+        return point;
       });
-      ASSERT_TRUE(run.exited && run.status == 0) << "failing allocation " << n << ": " << testing::Describe(run);
-      const SweepPoint point = ParsePoint(run.output);
-      EXPECT_EQ(point.problem, "") << "failing allocation " << n << (failLater ? " and later" : "");
-      EXPECT_TRUE(point.failed == expected || point.failed == kOutOfMemory)
-          << "failing allocation " << n << " showed: " << point.failed;
-      EXPECT_EQ(point.recovered, expected) << "after failing allocation " << n;
+      const std::string at = "failing allocation " + std::to_string(n) + (failLater ? " and later" : "");
+      ASSERT_TRUE(child.end.status == testing::ChildStatus::normal) << at << ": " << testing::Describe(child.end);
+      const SweepPoint& point = child.record;
+      ASSERT_TRUE(point.loaded) << point.problem;
+      EXPECT_STREQ(point.problem, "") << at;
+      EXPECT_EQ(point.blocksLeft, 0) << at << ": blocks left after unload";
+      const std::string failed = testing::Describe(point.failed);
+      EXPECT_TRUE(failed == testing::DescribeReport(expected) || failed == testing::DescribeReport(kOutOfMemory))
+          << at << " showed: " << failed;
+      EXPECT_EQ(testing::Describe(point.recovered), testing::DescribeReport(expected)) << "after " << at;
       if (!point.reached) break;
       ++injected;
       if (n > highest) highest = n;

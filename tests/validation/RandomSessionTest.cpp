@@ -61,33 +61,38 @@ std::string Expected(const Session& session) {
   if (!s.refuseEdit) result = testing::MeasureInProcess(session.scene, MeasureCurvesReference);
   char text[kReportTextSize];
   FormatReport(result, text);
-  return std::string("result 0|") + text;
+  return testing::DescribeReport(text);
 }
+
+// What a session's child sends back.
+struct SessionRecord {
+  testing::ShownRun runs[3];
+  std::uint64_t shippedBits;  // the shipped measurement's total of the scene
+  char violation[256];
+};
 
 TEST(RandomSessions, MatchTheReference) {
   constexpr std::uint64_t kSeeds = 300;
   for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
     const Session session = RandomSession(seed);
     const std::string expected = Expected(session);
-    const testing::ContainedRun run = testing::RunContained([&] {
-      std::string outcome;
+    const testing::Contained<SessionRecord> child = testing::RunContained([&] {
+      SessionRecord record{};
       host::SimHost host(session.scene, session.settings);
-      for (int a = 0; a < session.activations; ++a) {
-        host.ClearMessages();
-        std::string one = "result " + std::to_string(host.Activate(ActivateCommand));
-        for (const host::InfoMessage& m : host.Messages()) one += "|" + m.second;
-        outcome += one + "\n";
-      }
-      if (!host.Violation().empty()) outcome += "violation: " + host.Violation() + "\n";
-      const MeasureResult shipped = testing::MeasureInProcess(session.scene);
-      const MeasureResult reference = testing::MeasureInProcess(session.scene, MeasureCurvesReference);
-      if (testing::Bits(shipped.total) != testing::Bits(reference.total)) outcome += "totals differ\n";
-      return outcome;
+      for (int a = 0; a < session.activations; ++a) record.runs[a] = testing::ActivateAndRecord(host, ActivateCommand);
+      testing::SetText(record.violation, host.Violation());
+      record.shippedBits = testing::Bits(testing::MeasureInProcess(session.scene).total);
+      return record;
     });
-    std::string want;
-    for (int a = 0; a < session.activations; ++a) want += expected + "\n";
-    ASSERT_TRUE(run.exited && run.status == 0) << "seed " << seed << ": " << testing::Describe(run);
-    ASSERT_EQ(run.output, want) << "seed " << seed << " (RandomSession(" << seed << ") replays it)";
+    const std::string replay =
+        "seed " + std::to_string(seed) + " (RandomSession(" + std::to_string(seed) + ") replays it)";
+    ASSERT_TRUE(child.end.status == testing::ChildStatus::normal) << replay << ": " << testing::Describe(child.end);
+    for (int a = 0; a < session.activations; ++a)
+      ASSERT_EQ(testing::Describe(child.record.runs[a]), expected) << replay << ", activation " << a + 1;
+    ASSERT_STREQ(child.record.violation, "") << replay;
+    ASSERT_EQ(child.record.shippedBits,
+              testing::Bits(testing::MeasureInProcess(session.scene, MeasureCurvesReference).total))
+        << replay;
   }
   testing::RecordStat("cases", kSeeds);
 }
