@@ -123,7 +123,7 @@ TEST(Cli, TracePrintsEveryHostCall) {
 TEST(Cli, ActivationContract) {
   // Copies of the module: one without an extension, one with a non-ASCII name.
   fs::copy_file(ModuleFile(), WorkDir() / "curvetally", fs::copy_options::overwrite_existing);
-  fs::copy_file(ModuleFile(), WorkDir() / "m\u00f3dulo \u00e9t\u00e9.p", fs::copy_options::overwrite_existing);
+  fs::copy_file(ModuleFile(), WorkDir() / "m\u00f3dulo \u03bc \u6a21\u5757.p", fs::copy_options::overwrite_existing);
   const std::string total = "Total length of curves: 14.313727 m\n";
   const std::string silent = "curvetally-host: the command showed no message; result ";
   const struct {
@@ -143,7 +143,7 @@ TEST(Cli, ActivationContract) {
       {"--repeat 3", 0, total, "", 3},
       {"--reload 2 --repeat 2", 0, total, "", 4},
       {"--module '" + (WorkDir() / "curvetally").string() + "'", 0, total, ""},
-      {"--module '" + (WorkDir() / "m\u00f3dulo \u00e9t\u00e9.p").string() + "'", 0, total, ""},
+      {"--module '" + (WorkDir() / "m\u00f3dulo \u03bc \u6a21\u5757.p").string() + "'", 0, total, ""},
       {"--", 0, total, ""},
   };
   for (const auto& c : cases) {
