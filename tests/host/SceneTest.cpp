@@ -169,6 +169,8 @@ TEST(Scene, UnreadableFilesAreNamed) {
       {"/nonexistent/x.scene", "/nonexistent/x.scene: cannot read: "s + std::strerror(ENOENT)},
       {folder, folder + ": cannot read: not a regular file"},
       {"/dev/null", "/dev/null: cannot read: not a regular file"},
+      // A regular file whose first read fails: no partial scene.
+      {"/proc/self/mem", "/proc/self/mem: cannot read: "s + std::strerror(EIO)},
   };
   for (const auto& c : cases) {
     Scene scene;
