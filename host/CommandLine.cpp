@@ -17,7 +17,8 @@ const char* const kUsage =
     "  --refuse-edit    the host refuses the mesh edit\n"
     "  --trace          print every host call on stderr\n"
     "  --describe       print the module's descriptor and servers; no SCENE\n"
-    "  --help           print this text\n";
+    "  --help           print this text\n"
+    "  --               ends the options: what follows is the SCENE, even if it starts with -\n";
 
 namespace {
 
@@ -37,8 +38,21 @@ bool ParseInt(const std::string& text, Int low, Int& value) {
 }  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error) {
+  bool options = true;  // until "--"
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (options && arg == "--") {
+      options = false;
+      continue;
+    }
+    if (!options || arg.size() < 2 || arg[0] != '-') {
+      if (!line.scenePath.empty()) {
+        error = "one scene only; '" + arg + "' is a second";
+        return false;
+      }
+      line.scenePath = arg;
+      continue;
+    }
     const auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
         error = arg + " needs a value";
@@ -81,13 +95,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
         error = "--product takes an unsigned 32-bit number, not '" + v + "'";
         return false;
       }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option " + arg;
-      return false;
-    } else if (line.scenePath.empty()) {
-      line.scenePath = arg;
     } else {
-      error = "one scene only; '" + arg + "' is a second";
+      error = "unknown option " + arg;
       return false;
     }
   }

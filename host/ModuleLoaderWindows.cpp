@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "host/ModuleLoader.h"
+#include "host/Utf16.h"
 
 namespace curvetally::host {
 namespace {
@@ -15,10 +16,33 @@ std::string LastError() {
   return why;
 }
 
+// The host loads the file named, as the POSIX loader does with "./": a full
+// path, so no search order applies, and a final '.' for a name without an
+// extension, so that none is appended. Empty when the name is not a path.
+std::wstring FileToLoad(const std::string& path) {
+  const std::wstring wide = Utf16(path);
+  if (wide.empty()) return {};
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return {};
+  std::wstring full(n, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (written == 0 || written >= n) return {};
+  full.resize(written);
+  const std::size_t name = full.find_last_of(L"\\/");
+  if (full.find(L'.', name == std::wstring::npos ? 0 : name + 1) == std::wstring::npos) full += L'.';
+  return full;
+}
+
 }  // namespace
 
 bool LoadModule(const std::string& path, LoadedModule& module, std::string& error) {
-  HMODULE handle = LoadLibraryA(path.c_str());
+  const std::wstring file = FileToLoad(path);
+  if (file.empty()) {
+    error = path + ": cannot load the module: the name is not a UTF-8 path";
+    return false;
+  }
+  // The module's own imports are looked for beside it first.
+  HMODULE handle = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (handle == nullptr) {
     error = path + ": cannot load the module: " + LastError();
     return false;
@@ -40,9 +64,10 @@ void UnloadModule(LoadedModule& module) {
 }
 
 bool ModuleResident(const std::string& path) {
+  const std::wstring file = FileToLoad(path);
   HMODULE handle = nullptr;
   // Looks the file up without taking a reference to it.
-  return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &handle) != 0;
+  return !file.empty() && GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, file.c_str(), &handle) != 0;
 }
 
 }  // namespace curvetally::host

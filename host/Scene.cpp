@@ -1,10 +1,23 @@
 #include "host/Scene.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
-#include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <unordered_map>
+
+#if defined(_WIN32)
+#include <clocale>
+
+#include "host/Utf16.h"
+#else
+#include <locale.h>
+#endif
+
+#include "host/Printable.h"
 
 namespace curvetally::host {
 namespace {
@@ -58,17 +71,17 @@ struct Parser {
   bool implicitLayer = true;
 
   bool Fail(const std::string& what) {
-    error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + what;
+    error = Printable(fileName) + ":" + std::to_string(lineNumber) + ": " + what;
     return false;
   }
 
   bool Point(const std::vector<std::string_view>& t) {
     if (t.size() != 5) return Fail("point takes ID X Y Z, got " + std::to_string(t.size() - 1) + " values");
     std::uint32_t id;
-    if (!ParseDecimalId(t[1], id)) return Fail("bad point ID '" + std::string(t[1]) + "'");
+    if (!ParseDecimalId(t[1], id)) return Fail("bad point ID '" + Printable(t[1]) + "'");
     ScenePoint point{id, {}};
     for (int k = 0; k < 3; ++k) {
-      if (!ParseDouble(t[2 + k], point.position[k])) return Fail("bad coordinate '" + std::string(t[2 + k]) + "'");
+      if (!ParseDouble(t[2 + k], point.position[k])) return Fail("bad coordinate '" + Printable(t[2 + k]) + "'");
     }
     const auto index = static_cast<std::uint32_t>(scene.points.size());
     if (!pointIndex.emplace(id, index).second) return Fail("point " + std::to_string(id) + " declared twice");
@@ -79,14 +92,14 @@ struct Parser {
   bool Layer(const std::vector<std::string_view>& t) {
     if (t.size() != 3) return Fail("layer takes NUMBER selected|unselected");
     std::int64_t number;
-    if (!ParseLayerNumber(t[1], number)) return Fail("bad layer number '" + std::string(t[1]) + "'");
+    if (!ParseLayerNumber(t[1], number)) return Fail("bad layer number '" + Printable(t[1]) + "'");
     bool selected;
     if (t[2] == "selected") {
       selected = true;
     } else if (t[2] == "unselected") {
       selected = false;
     } else {
-      return Fail("layer state must be selected or unselected, not '" + std::string(t[2]) + "'");
+      return Fail("layer state must be selected or unselected, not '" + Printable(t[2]) + "'");
     }
     const auto found = layerIndex.find(number);
     if (found != layerIndex.end()) {
@@ -105,10 +118,10 @@ struct Parser {
   bool Polygon(const std::vector<std::string_view>& t) {
     if (t.size() < 5) return Fail("polygon takes ID TYPE FLAGS SURFACE [POINT-ID ...]");
     ScenePolygon polygon;
-    if (!ParseDecimalId(t[1], polygon.id)) return Fail("bad polygon ID '" + std::string(t[1]) + "'");
+    if (!ParseDecimalId(t[1], polygon.id)) return Fail("bad polygon ID '" + Printable(t[1]) + "'");
     if (!ParseTypeCode(t[2], polygon.typeCode))
-      return Fail("polygon type must be four ASCII characters, not '" + std::string(t[2]) + "'");
-    if (!ParseFlags(t[3], polygon.flags)) return Fail("bad polygon flags '" + std::string(t[3]) + "'");
+      return Fail("polygon type must be four ASCII characters, not '" + Printable(t[2]) + "'");
+    if (!ParseFlags(t[3], polygon.flags)) return Fail("bad polygon flags '" + Printable(t[3]) + "'");
     polygon.surface = std::string(t[4]);
     if (implicitLayer) {
       const auto found = layerIndex.find(1);
@@ -124,7 +137,7 @@ struct Parser {
     polygon.points.reserve(t.size() - 5);
     for (std::size_t k = 5; k < t.size(); ++k) {
       std::uint32_t id;
-      if (!ParseDecimalId(t[k], id)) return Fail("bad point ID '" + std::string(t[k]) + "'");
+      if (!ParseDecimalId(t[k], id)) return Fail("bad point ID '" + Printable(t[k]) + "'");
       const auto found = pointIndex.find(id);
       if (found == pointIndex.end()) return Fail("unknown point " + std::to_string(id));
       polygon.points.push_back(found->second);
@@ -143,41 +156,68 @@ struct Parser {
     if (t[0] == "point") return Point(t);
     if (t[0] == "layer") return Layer(t);
     if (t[0] == "polygon") return Polygon(t);
-    return Fail("unknown statement '" + std::string(t[0]) + "'");
+    return Fail("unknown statement '" + Printable(t[0]) + "'");
   }
 };
+
+// The whole of a regular file, or why not.
+std::string ReadRegularFile(const std::string& path, std::string& text) {
+#if defined(_WIN32)
+  const std::wstring wide = Utf16(path);
+  if (wide.empty()) return "the name is not UTF-8";
+  struct _stat info;
+  if (_wstat(wide.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG) return "not a regular file";
+  std::FILE* file = _wfopen(wide.c_str(), L"rb");
+#else
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return "not a regular file";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+  if (file == nullptr) return std::strerror(errno);
+  char buffer[1 << 16];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) != 0) text.append(buffer, n);
+  const int code = errno;
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return failed ? std::strerror(code) : std::string();
+}
 
 }  // namespace
 
 bool ParseDouble(std::string_view token, double& value) {
-  if (token.empty()) return false;
-  bool negative = false;
-  if (token[0] == '+' || token[0] == '-') {
-    negative = token[0] == '-';
-    token.remove_prefix(1);
+  // strtod in the C locale consumes no other byte (after the white space it
+  // skips, which a token never starts with here).
+  static constexpr std::string_view kNumberBytes =
+      "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.+-()_";
+  if (token.empty() || token.find_first_not_of(kNumberBytes) != std::string_view::npos) return false;
+  std::string text(token);
+#if defined(_WIN32)
+  // msvcrt's own conversion reads no hexadecimal floats, inf or nan; the C99
+  // strtod of mingw-w64, linked into this program, reads them all but takes
+  // the decimal point from the process locale. Given that point for the
+  // period, it reads the token as strtod in the C locale does.
+  const std::string_view point = std::localeconv()->decimal_point;
+  if (point != ".") {
+    std::string localized;
+    for (const char c : text) {
+      if (c == '.') {
+        localized.append(point);
+      } else {
+        localized.push_back(c);
+      }
+    }
+    text = std::move(localized);
   }
-  if (token.empty() || token[0] == '+' || token[0] == '-') return false;
-  auto format = std::chars_format::general;
-  if (token.size() > 1 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
-    token.remove_prefix(2);
-    format = std::chars_format::hex;
-    if (token.empty() || token[0] == '+' || token[0] == '-') return false;
-  }
-  const char* end = token.data() + token.size();
-  const auto r = std::from_chars(token.data(), end, value, format);
-  // Out of range reads as strtod reads it: infinity or a (signed) zero.
-  if (r.ptr != end) return false;
-  if (r.ec == std::errc::result_out_of_range) {
-    // from_chars leaves value untouched; decide by the exponent's sign.
-    const std::string_view digits = token;
-    const std::size_t e = digits.find_first_of(format == std::chars_format::hex ? "pP" : "eE");
-    const bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
-    value = tiny ? 0.0 : HUGE_VAL;
-  } else if (r.ec != std::errc{}) {
-    return false;
-  }
-  if (negative) value = -value;
-  return true;
+  char* end = nullptr;
+  value = __mingw_strtod(text.c_str(), &end);
+#else
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  if (cLocale == locale_t{}) return false;
+  char* end = nullptr;
+  value = strtod_l(text.c_str(), &end, cLocale);
+#endif
+  return end == text.c_str() + text.size();
 }
 
 bool ParseTypeCode(std::string_view token, std::uint32_t& code) {
@@ -194,7 +234,8 @@ bool ParseTypeCode(std::string_view token, std::uint32_t& code) {
 bool ParseScene(std::string_view text, std::string_view fileName, Scene& scene, std::string& error) {
   scene = Scene{};
   Parser parser(fileName, scene, error);
-  std::size_t start = 0;
+  // A byte-order mark, as Windows editors write one.
+  std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
@@ -206,18 +247,12 @@ bool ParseScene(std::string_view text, std::string_view fileName, Scene& scene, 
 }
 
 bool LoadSceneFile(const std::string& path, Scene& scene, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot open the scene file";
+  std::string text;
+  if (const std::string why = ReadRegularFile(path, text); !why.empty()) {
+    error = Printable(path) + ": cannot read: " + why;
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
-    error = path + ": cannot read the scene file";
-    return false;
-  }
-  return ParseScene(text.str(), path, scene, error);
+  return ParseScene(text, path, scene, error);
 }
 
 }  // namespace curvetally::host

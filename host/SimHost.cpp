@@ -159,12 +159,14 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
     info.flags = polygon.flags;
     info.pointCount = static_cast<std::int32_t>(scratch.size());
     info.points = scratch.empty() ? nullptr : scratch.data();
-    info.surfaceName = polygon.surface.c_str();
+    surfaceRecord_ = polygon.surface;
+    info.surfaceName = surfaceRecord_.c_str();
     info.typeCode = polygon.typeCode;
     if (polygonHook) polygonHook(p, info, scratch);
     ++visited;
     const std::int32_t answer = callback(userData, &info);
     std::fill(scratch.begin(), scratch.end(), kPoisonHandle);
+    std::fill(surfaceRecord_.begin(), surfaceRecord_.end(), '?');
     std::memset(static_cast<void*>(&info), 0xA5, sizeof info);
     if (answer != 0) break;
   }

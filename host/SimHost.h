@@ -91,6 +91,7 @@ class SimHost {
   CommandLocal local_{};
   MeshEditOps edit_{};
   PointInfo pointRecord_{};
+  std::string surfaceRecord_;  // the polygon's surface name, overwritten after each callback
   bool editOpen_ = false;
   bool inScan_ = false;
 };

@@ -2,6 +2,7 @@
 // as a 64-bit pattern, by the shipped and the reference measurement, so the
 // bits of different builds (and of the 32-bit Windows build) can be compared.
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,8 +33,11 @@ int main(int argc, char** argv) {
     std::memcpy(&a, &shipped.total, sizeof a);
     std::memcpy(&b, &reference.total, sizeof b);
     const char* name = std::strrchr(argv[i], '/');
-    std::printf("%s shipped 0x%016" PRIx64 " reference 0x%016" PRIx64 " %.17g\n", name != nullptr ? name + 1 : argv[i],
-                a, b, shipped.total);
+    // C libraries spell a NaN differently ("nan", "-nan"); the bits show its sign.
+    char value[32] = "nan";
+    if (!std::isnan(shipped.total)) std::snprintf(value, sizeof value, "%.17g", shipped.total);
+    std::printf("%s shipped 0x%016" PRIx64 " reference 0x%016" PRIx64 " %s\n", name != nullptr ? name + 1 : argv[i], a,
+                b, value);
     if (a != b || shipped.fault != reference.fault) status = 1;
   }
   return status;

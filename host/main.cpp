@@ -12,9 +12,13 @@
 
 #include "host/CommandLine.h"
 #include "host/ModuleLoader.h"
+#include "host/Printable.h"
 #include "host/ProgramPath.h"
 #include "host/Scene.h"
 #include "host/SimHost.h"
+#if defined(_WIN32)
+#include "host/Utf16.h"
+#endif
 
 namespace {
 
@@ -26,17 +30,20 @@ constexpr int kExitResult = 1;
 constexpr int kExitError = 2;
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "curvetally-host: %s\n", message.c_str());
+  std::fprintf(stderr, "curvetally-host: %s\n", Printable(message).c_str());
   return kExitError;
 }
 
-void Report(SimHost& host, bool trace) {
+// Prints the activation's messages and trace; says so when it showed none.
+void Report(SimHost& host, bool trace, std::int32_t result) {
   for (const InfoMessage& message : host.Messages())
-    std::printf("%s %s\n", message.first.c_str(), message.second.c_str());
+    std::printf("%s %s\n", Printable(message.first).c_str(), Printable(message.second).c_str());
   std::fflush(stdout);
   if (trace) {
-    for (const HostCall& call : host.Log().calls) std::fprintf(stderr, "%s\n", TraceLine(call).c_str());
+    for (const HostCall& call : host.Log().calls) std::fprintf(stderr, "%s\n", Printable(TraceLine(call)).c_str());
   }
+  if (host.Messages().empty())
+    std::fprintf(stderr, "curvetally-host: the command showed no message; result %d\n", static_cast<int>(result));
   host.ClearMessages();
   host.ClearLog();
 }
@@ -67,7 +74,7 @@ int Run(const CommandLine& line) {
   Scene scene;
   std::string error;
   if (!LoadSceneFile(line.scenePath, scene, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", Printable(error).c_str());
     return kExitError;
   }
   const std::string modulePath = ModulePath(line);
@@ -84,13 +91,14 @@ int Run(const CommandLine& line) {
     void* const startValue = module.descriptor->startup != nullptr ? module.descriptor->startup() : nullptr;
     for (long run = 0; run < line.repeat; ++run) {
       const std::int32_t result = host.Activate(command.activate);
-      Report(host, line.trace);
+      const bool silent = host.Messages().empty();
+      Report(host, line.trace, result);
       if (!host.Violation().empty()) {
         UnloadModule(module);
         return Fail(modulePath + ": protocol violation: " + host.Violation());
       }
       if (result != 0) {
-        std::fprintf(stderr, "curvetally-host: the command returned %d\n", static_cast<int>(result));
+        if (!silent) std::fprintf(stderr, "curvetally-host: the command returned %d\n", static_cast<int>(result));
         status = kExitResult;
       }
     }
@@ -100,9 +108,7 @@ int Run(const CommandLine& line) {
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(const std::vector<std::string>& args) {
 #if defined(_WIN32)
   // The same bytes on every platform: no CR before each newline.
   _setmode(_fileno(stdout), _O_BINARY);
@@ -113,8 +119,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   CommandLine line;
   std::string error;
-  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
-    std::fprintf(stderr, "curvetally-host: %s\n%s", error.c_str(), kUsage);
+  if (!ParseCommandLine(args, line, error)) {
+    std::fprintf(stderr, "curvetally-host: %s\n%s", Printable(error).c_str(), kUsage);
     return kExitError;
   }
   if (line.help) {
@@ -123,3 +129,17 @@ int main(int argc, char** argv) {
   }
   return line.describe ? Describe(line) : Run(line);
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// The arguments as the system has them, in UTF-16, so that any file name
+// reaches the loader and the scene reader intact.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
+  return Main(args);
+}
+#else
+int main(int argc, char** argv) { return Main(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the module and the simulated host, and runs the command on a scene
-# (by default the five-point example).
+# (by default the five-point example), in a build tree of its own
+# (build/demo), so the test builds stay as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 ensure_packages "${NATIVE_PACKAGES[@]}"
-cmake --preset native -DCURVETALLY_TESTS=OFF >/dev/null
-cmake --build --preset native -j "$(nproc)" --target curvetally-host curvetally >/dev/null
-exec build/native/bin/curvetally-host "${@:-examples/five-points.scene}"
+cmake --preset demo >/dev/null
+cmake --build --preset demo -j "$(nproc)" --target curvetally-host curvetally >/dev/null
+exec build/demo/bin/curvetally-host "${@:-examples/five-points.scene}"

@@ -25,6 +25,9 @@ export WINEPREFIX=$windows_build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="msc
 [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
+# A failing ctest run does not stop the steps after it; the summary counts it
+# and the script fails at the end.
+status=0
 for preset in native sanitize; do
   echo "== $preset"
   rm -rf "build/$preset/stats" && mkdir -p "build/$preset/stats"
@@ -32,8 +35,13 @@ for preset in native sanitize; do
   wine_cases=$([ "$preset" = native ] && echo "$windows_build" || true)
   cmake --preset "$preset" -DCURVETALLY_TESTS=ON -DCURVETALLY_WINDOWS_BUILD="$wine_cases" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" | tee "build/$preset/ctest.log"
+  ctest --preset "$preset" --output-junit "$PWD/build/$preset/ctest-junit.xml" | tee "build/$preset/ctest.log" ||
+    status=1
 done
+
+echo "== the demo, in a build tree of its own"
+[ "$(scripts/demo.sh)" = "Total length of curves: 14.313727 m" ]
+grep -qx 'CURVETALLY_TESTS:BOOL=ON' build/native/CMakeCache.txt  # the test build is as it was
 
 echo "== the same bits on every build"
 cmake --preset debug -DCURVETALLY_TESTS=OFF >/dev/null
@@ -66,6 +74,5 @@ fuzz_findings=$(echo "$fuzz_summary" | sed -n 's/.*, \([0-9]*\) findings$/\1/p')
 echo "validation: $(sum cases) cases tried, $(sum allocation_failures) allocation failure points injected," \
   "$(sum load_cycles) load cycles and $(sum activations) activations run, ${fuzz_runs:-0} fuzz executions," \
   "${fuzz_findings:-0} findings"
-passed=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' build/native/ctest.log build/sanitize/ctest.log |
-  awk '{ s += $1 } END { print s + 0 }')
-echo "tests: $passed passed, 0 failed"
+scripts/ctest-summary.sh build/native/ctest-junit.xml build/sanitize/ctest-junit.xml
+exit $status

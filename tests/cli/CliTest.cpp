@@ -18,6 +18,7 @@ namespace curvetally {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::literals;
 
 struct HostRun {
   int status;
@@ -30,13 +31,25 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// A folder of this process's own, removed at exit whatever the results.
+struct TempFolder {
+  fs::path path = fs::temp_directory_path() / ("curvetally-cli-" + std::to_string(::getpid()));
+  TempFolder() { fs::create_directories(path); }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
 fs::path WorkDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("curvetally-cli-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+  static const TempFolder folder;
+  return folder.path;
+}
+
+// The module file the host runs by default (the Windows DLL under Wine).
+fs::path ModuleFile() {
+  const char* custom = std::getenv("CURVETALLY_MODULE_FILE");
+  return custom != nullptr && *custom != '\0' ? custom : CURVETALLY_MODULE_FILE;
 }
 
 std::string HostCommand() {
@@ -109,32 +122,38 @@ TEST(Cli, TracePrintsEveryHostCall) {
 }
 
 TEST(Cli, ActivationContract) {
+  // Copies of the module: one without an extension, one with a non-ASCII name.
+  fs::copy_file(ModuleFile(), WorkDir() / "curvetally", fs::copy_options::overwrite_existing);
+  fs::copy_file(ModuleFile(), WorkDir() / "m\u00f3dulo \u03bc \u6a21\u5757.p", fs::copy_options::overwrite_existing);
+  const std::string total = "Total length of curves: 14.313727 m\n";
+  const std::string silent = "curvetally-host: the command showed no message; result ";
   const struct {
     std::string args;
     int status;
-    std::string out;
+    std::string out;  // printed `times` times
     std::string err;
+    int times = 1;
   } cases[] = {
-      {"--version 2", 1, "", "curvetally-host: the command returned 1\n"},
-      {"--version 4 --trace", 1, "", "result 1\ncurvetally-host: the command returned 1\n"},
-      {"--without 'Info Messages 2'", 1, "", "curvetally-host: the command returned 2\n"},
-      {"--product 0", 0, "", ""},
-      {"--without 'Directory Info'", 0, "", ""},
+      {"--version 2", 1, "", silent + "1\n"},
+      {"--version 4 --trace", 1, "", "result 1\n" + silent + "1\n"},
+      {"--without 'Info Messages 2'", 1, "", silent + "2\n"},
+      {"--product 0", 0, "", silent + "0\n"},
+      {"--without 'Directory Info'", 0, "", silent + "0\n"},
+      {"--product 0 --repeat 2", 0, "", silent + "0\n" + silent + "0\n"},
       {"--refuse-edit", 0, "Total length of curves: not measured: the host refused the mesh edit\n", ""},
-      {"--repeat 3", 0, std::string(3, '.'), ""},
-      {"--reload 2 --repeat 2", 0, std::string(4, '.'), ""},
+      {"--repeat 3", 0, total, "", 3},
+      {"--reload 2 --repeat 2", 0, total, "", 4},
+      {"--module '" + (WorkDir() / "curvetally").string() + "'", 0, total, ""},
+      {"--module '" + (WorkDir() / "m\u00f3dulo \u03bc \u6a21\u5757.p").string() + "'", 0, total, ""},
+      {"--", 0, total, ""},
   };
   for (const auto& c : cases) {
     const HostRun run = RunHost(c.args + " " + Example("five-points.scene"));
     EXPECT_EQ(run.status, c.status) << c.args;
     EXPECT_EQ(run.err, c.err) << c.args;
-    if (!c.out.empty() && c.out.find_first_not_of('.') == std::string::npos) {
-      std::string expected;
-      for (std::size_t i = 0; i < c.out.size(); ++i) expected += "Total length of curves: 14.313727 m\n";
-      EXPECT_EQ(run.out, expected) << c.args;
-    } else {
-      EXPECT_EQ(run.out, c.out) << c.args;
-    }
+    std::string expected;
+    for (int i = 0; i < c.times; ++i) expected += c.out;
+    EXPECT_EQ(run.out, expected) << c.args;
   }
 }
 
@@ -150,21 +169,35 @@ TEST(Cli, CommaLocaleStillPrintsAPeriod) {
 TEST(Cli, ErrorsNameTheFile) {
   const fs::path bad = WorkDir() / "bad.scene";
   std::ofstream(bad) << "point 1 0 0 0\npolygon 1 CURV 1 Default 1 2\n";
+  const fs::path controls = WorkDir() / "control-bytes.scene";
+  std::ofstream(controls) << "point 1 0 0 0\nvert\0ex\r1\n"s;
+  // A file by the module's name in the current folder; the host must load it,
+  // not the module beside the program.
+  const fs::path junk = WorkDir() / "junk";
+  fs::create_directories(junk);
+  std::ofstream(junk / "curvetally.p") << "not a module\n";
   const fs::path scene = fs::path(CURVETALLY_SOURCE_DIR) / "examples" / "five-points.scene";
+  const std::string none = (WorkDir() / "none.scene").string();
   const struct {
     std::string args;
     std::string errStart;
+    bool withHost = true;
   } cases[] = {
       {"'" + bad.string() + "'", bad.string() + ":2: unknown point 2\n"},
-      {"'" + (WorkDir() / "none.scene").string() + "'", (WorkDir() / "none.scene").string() + ": cannot open"},
+      {"'" + controls.string() + "'", controls.string() + ":2: unknown statement 'vert\\x00ex\\r1'\n"},
+      {"'" + none + "'", none + ": cannot read: No such file or directory\n"},
+      {"'" + WorkDir().string() + "'", WorkDir().string() + ": cannot read: not a regular file\n"},
+      {"-- --bogus", "--bogus: cannot read: No such file or directory\n"},
       {"--module '" + bad.string() + "' '" + scene.string() + "'",
        "curvetally-host: " + bad.string() + ": cannot load"},
+      {"cd '" + junk.string() + "' && " + HostCommand() + " --module curvetally.p '" + scene.string() + "'",
+       "curvetally-host: curvetally.p: cannot load", false},
       {"--repeat 0 x.scene", "curvetally-host: --repeat takes a count of 1 or more, not '0'\nusage:"},
       {"--bogus x.scene", "curvetally-host: unknown option --bogus\nusage:"},
       {"", "curvetally-host: no scene given\nusage:"},
   };
   for (const auto& c : cases) {
-    const HostRun run = RunHost(c.args);
+    const HostRun run = RunHost(c.args, c.withHost);
     EXPECT_EQ(run.status, 2) << c.args;
     EXPECT_EQ(run.out, "") << c.args;
     EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart) << c.args << "\n" << run.err;

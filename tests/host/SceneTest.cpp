@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <bit>
+#include <cerrno>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
 
 #include "host/Scene.h"
 
 namespace curvetally::host {
 namespace {
+
+using namespace std::literals;
 
 TEST(Scene, ReadsStatementsLayersAndComments) {
   Scene scene;
@@ -39,8 +49,9 @@ TEST(Scene, ReadsStatementsLayersAndComments) {
 }
 
 TEST(Scene, ReadsNumbersAsStrtodDoesInTheCLocale) {
+  const std::string zeros(400, '0');
   const struct {
-    const char* token;
+    std::string token;
     double value;
   } cases[] = {
       {"0", 0.0},
@@ -50,8 +61,13 @@ TEST(Scene, ReadsNumbersAsStrtodDoesInTheCLocale) {
       {"1e999", HUGE_VAL},
       {"-1e999", -HUGE_VAL},
       {"1e-999", 0.0},
+      {"0." + zeros + "1", 0.0},         // underflows with no exponent
+      {"1" + zeros + "e-10", HUGE_VAL},  // overflows, whatever the exponent's sign
+      {"-0." + zeros + "1e300", -1e-101},
       {"0x1p-1074", 0x1p-1074},
+      {"0x1.8p-1074", 0x1p-1073},  // a tie, to even
       {"-0X1.fp3", -15.5},
+      {"0xA.8", 10.5},  // hexadecimal without an exponent
       {"INF", HUGE_VAL},
       {"-Infinity", -HUGE_VAL},
       {".5", 0.5},
@@ -63,18 +79,61 @@ TEST(Scene, ReadsNumbersAsStrtodDoesInTheCLocale) {
     ASSERT_TRUE(ParseDouble(c.token, value)) << c.token;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.value)) << c.token;
   }
-  for (const char* bad : {"", "-", "1,5", "1.5.2", "0x", "--1", "+-1", "1e", "abc", "1 "}) {
+  // strtod reads only a part of these (0xinf is the number 0 and "xinf").
+  for (const char* bad :
+       {"", "-", "1,5", "1.5.2", "0x", "--1", "+-1", "1e", "abc", "1 ", "0xinf", "0xnan", "infinit"}) {
     double value;
     EXPECT_FALSE(ParseDouble(bad, value)) << bad;
   }
 }
 
+// Every token of the shared list reads as the C library's strtod reads it in
+// the C locale, also while the process runs in a comma locale.
+TEST(Scene, ReadsEachListedNumberAsStrtod) {
+  std::ifstream file(CURVETALLY_SOURCE_DIR "/tests/host/numbers.txt", std::ios::binary);
+  ASSERT_TRUE(file);
+  struct Expected {
+    std::string token;
+    bool whole;
+    std::uint64_t bits;
+  };
+  std::vector<Expected> expected;
+  std::string token;
+  while (std::getline(file, token)) {
+    if (token.empty() || token[0] == '#') continue;
+    char* end = nullptr;
+    const double value = std::strtod(token.c_str(), &end);  // the test runs in the C locale
+    expected.push_back({token, end == token.c_str() + token.size(), std::bit_cast<std::uint64_t>(value)});
+  }
+  ASSERT_GE(expected.size(), 60u);
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  for (const char* locale : {"C", "de_DE.UTF-8"}) {
+    if (std::setlocale(LC_ALL, locale) == nullptr) continue;  // the test command generates de_DE
+    for (const Expected& e : expected) {
+      double value = 12345;
+      const bool read = ParseDouble(e.token, value);
+      EXPECT_EQ(read, e.whole) << e.token << " in " << locale;
+      if (read && e.whole) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value), e.bits) << e.token << " in " << locale;
+      }
+    }
+  }
+  std::setlocale(LC_ALL, before.c_str());
+}
+
 TEST(Scene, BadLinesNameTheFileAndLine) {
   const struct {
-    const char* text;
+    std::string_view text;
     const char* error;
   } cases[] = {
       {"vertex 1 0 0 0", "s.scene:1: unknown statement 'vertex'"},
+      {"\xEF\xBB\xBFvertex", "s.scene:1: unknown statement 'vertex'"},  // a byte-order mark is skipped
+      {"point 1 0 0 0\n\xEF\xBB\xBFpoint 2 0 0 0", "s.scene:2: unknown statement '\\xEF\\xBB\\xBFpoint'"},
+      {"ver\0tex 1"sv, "s.scene:1: unknown statement 'ver\\x00tex'"},
+      {"point 1 0\r5 0 0", "s.scene:1: bad coordinate '0\\r5'"},
+      {"point 1 \xE9 0 0", "s.scene:1: bad coordinate '\\xE9'"},
+      {"d\xC3\xA9j\xC3\xA0", "s.scene:1: unknown statement 'd\xC3\xA9j\xC3\xA0'"},  // UTF-8 as it is
+      {"polygon 1 CURV \x01 D", "s.scene:1: bad polygon flags '\\x01'"},
       {"point 1 0 0", "s.scene:1: point takes ID X Y Z, got 3 values"},
       {"point 1 0 0 0 0", "s.scene:1: point takes ID X Y Z, got 5 values"},
       {"point -1 0 0 0", "s.scene:1: bad point ID '-1'"},
@@ -97,15 +156,28 @@ TEST(Scene, BadLinesNameTheFileAndLine) {
     Scene scene;
     std::string error;
     EXPECT_FALSE(ParseScene(c.text, "s.scene", scene, error)) << c.text;
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(error, c.error) << c.text;
   }
 }
 
-TEST(Scene, MissingFileIsNamed) {
-  Scene scene;
-  std::string error;
-  EXPECT_FALSE(LoadSceneFile("/nonexistent/x.scene", scene, error));
-  EXPECT_EQ(error, "/nonexistent/x.scene: cannot open the scene file");
+TEST(Scene, UnreadableFilesAreNamed) {
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {"/nonexistent/x.scene", "/nonexistent/x.scene: cannot read: "s + std::strerror(ENOENT)},
+      {folder, folder + ": cannot read: not a regular file"},
+      {"/dev/null", "/dev/null: cannot read: not a regular file"},
+      // A regular file whose first read fails: no partial scene.
+      {"/proc/self/mem", "/proc/self/mem: cannot read: "s + std::strerror(EIO)},
+  };
+  for (const auto& c : cases) {
+    Scene scene;
+    std::string error;
+    EXPECT_FALSE(LoadSceneFile(c.path, scene, error)) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace

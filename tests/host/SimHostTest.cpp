@@ -74,6 +74,33 @@ TEST(SimHost, KeepsTheFirstProtocolViolation) {
   }
 }
 
+// A module that keeps the host's surface name and reads it after the scan,
+// as it would through its curve records.
+const char* keptSurface;
+std::string laterSurface;
+std::int32_t CT_HOSTCALL KeepsTheSurfaceName(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
+  MeshEditOps* edit = Begin(lookup, local);
+  edit->polygonScan(
+      edit->state,
+      [](void*, const PolygonInfo* polygon) -> std::int32_t {
+        keptSurface = polygon->surfaceName;
+        return 0;
+      },
+      nullptr, 3);
+  laterSurface = keptSurface;
+  edit->done(edit->state, 0, 0);
+  return 0;
+}
+
+TEST(SimHost, TheSurfaceNameIsGoneAfterTheCallback) {
+  host::Scene scene = testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}}}});
+  scene.polygons[0].surface = "Road";
+  SimHost host(scene);
+  host.Activate(KeepsTheSurfaceName);
+  EXPECT_EQ(host.Violation(), "");
+  EXPECT_NE(laterSurface, "Road");
+}
+
 TEST(SimHost, HandsOutHandlesOfItsOwn) {
   const host::Scene scene = testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}});
   for (std::uint32_t i = 0; i < 3; ++i) {

@@ -1,0 +1,19 @@
+# The command-line tests remove their temporary folder, whether they pass or
+# fail. -DTESTS=the cli_tests program -DFOLDER=an empty folder for TMPDIR
+file(REMOVE_RECURSE ${FOLDER})
+file(MAKE_DIRECTORY ${FOLDER})
+# A host that always fails ("false") makes every case fail.
+foreach(host "" "false")
+  execute_process(
+    COMMAND env TMPDIR=${FOLDER} CURVETALLY_HOST_COMMAND=${host} ${TESTS} --gtest_filter=Cli.ErrorsNameTheFile
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  file(GLOB left ${FOLDER}/*)
+  message(STATUS "host '${host}': the tests exited with ${status}, leaving '${left}'")
+  if(host STREQUAL "false" AND status EQUAL 0)
+    message(FATAL_ERROR "the tests passed with a host that always fails")
+  endif()
+  if(left)
+    message(FATAL_ERROR "the tests left ${left}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${FOLDER})

@@ -1,0 +1,16 @@
+# Runs a tool natively and its Windows build under Wine on the same file; the
+# two outputs must be the same text. -DNATIVE=... -DWINDOWS=... -DWINE=...
+# -DWINEPREFIX=... -DFILE=...
+execute_process(COMMAND ${NATIVE} ${FILE} OUTPUT_VARIABLE native RESULT_VARIABLE native_status)
+execute_process(
+  COMMAND env WINEPREFIX=${WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= ${WINE} ${WINDOWS} ${FILE}
+  OUTPUT_VARIABLE windows RESULT_VARIABLE windows_status)
+string(REPLACE "\r" "" windows "${windows}")
+if(NOT native_status STREQUAL windows_status OR NOT native STREQUAL windows)
+  get_filename_component(name ${FILE} NAME)
+  file(WRITE ${name}.native.txt "${native}")
+  file(WRITE ${name}.windows.txt "${windows}")
+  execute_process(COMMAND diff -u ${name}.native.txt ${name}.windows.txt)
+  message(FATAL_ERROR "native (status ${native_status}) and Windows (status ${windows_status}) differ")
+endif()
+message(STATUS "the same ${FILE} output natively and under Wine:\n${native}")
