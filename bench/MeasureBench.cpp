@@ -117,7 +117,7 @@ bool BenchScene(const SceneShape& shape, const Options& options) {
       if (call.kind == host::CallKind::pointInfo) lookups += call.a;
     }
     const double curves = static_cast<double>(CurveQueue.Size());
-    std::printf("| %s | %s | %.3g | %.2f | %.3f | %.0f | %.1f | %.0f |\n", p == 0 ? shape.name.c_str() : "",
+    std::printf("| %s | %s | %.3g | %.2f | %.3f | %.0f | %.1f | %.1f |\n", p == 0 ? shape.name.c_str() : "",
                 paths[p].name.c_str(), segments / Median(seconds[p]), MedianRatio(seconds[0], seconds[p]),
                 static_cast<double>(lookups) / points, static_cast<double>(counts.allocations) / curves,
                 static_cast<double>(counts.peakBytes) / (1 << 20), static_cast<double>(counts.peakBytes) / points);
