@@ -155,9 +155,20 @@ void BenchKernels(const Options& options) {
   }
   const std::vector<std::vector<double>> seconds = RunInterleaved(contenders, options.rounds);
   const double segments = static_cast<double>(batches.size()) * SegmentBatch::kCapacity * kPasses;
+  // The AVX2 kernel's times, for the speed of the others against it.
+  const std::vector<double>* avx2 = nullptr;
   for (std::size_t c = 0; c < contenders.size(); c += 2) {
-    std::printf("| %s | %.1f | %.1f | %.2f |\n", names[c].c_str(), Median(seconds[c]) / segments * 1e9,
+    if (names[c] == IsaName(KernelIsa::avx2)) avx2 = &seconds[c];
+  }
+  std::printf(
+      "\nThe kernels alone, on %s:\n\n| kernel | ns/segment | its floor, ns/segment | vs floor |%s\n"
+      "| --- | ---: | ---: | ---: |%s\n",
+      kKernelShape.name.c_str(), avx2 != nullptr ? " speed vs avx2 |" : "", avx2 != nullptr ? " ---: |" : "");
+  for (std::size_t c = 0; c < contenders.size(); c += 2) {
+    std::printf("| %s | %.1f | %.1f | %.2f |", names[c].c_str(), Median(seconds[c]) / segments * 1e9,
                 Median(seconds[c + 1]) / segments * 1e9, MedianRatio(seconds[c], seconds[c + 1]));
+    if (avx2 != nullptr) std::printf(" %.2f |", MedianRatio(*avx2, seconds[c]));
+    std::printf("\n");
   }
 }
 
@@ -236,10 +247,6 @@ int main(int argc, char** argv) {
     if (shape.name.find(options.scenes) != std::string::npos) same = BenchScene(shape, options) && same;
     std::fflush(stdout);
   }
-  std::printf(
-      "\nThe kernels alone, on %s:\n\n| kernel | ns/segment | its floor, ns/segment | vs floor |\n"
-      "| --- | ---: | ---: | ---: |\n",
-      kKernelShape.name.c_str());
   BenchKernels(options);
   std::printf(
       "\nOn examples/five-points.scene, the module file loaded afresh each round:\n\n"
