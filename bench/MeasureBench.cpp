@@ -180,9 +180,9 @@ double Seconds(const std::function<void()>& run) {
 }
 
 // The first activation after a fresh load of the module file against the
-// median of the warm ones that follow it, load by load.
+// mean of the warm ones that follow it, load by load.
 bool BenchFirstActivation(const Options& options) {
-  constexpr int kWarm = 51;
+  constexpr int kWarm = 50;
   const std::string modulePath = host::ProgramFolder() + "curvetally.p";
   const std::string scenePath = CURVETALLY_SOURCE_DIR "/examples/five-points.scene";
   host::Scene scene;
@@ -202,12 +202,15 @@ bool BenchFirstActivation(const Options& options) {
     }
     host::SimHost simHost(scene);
     const double once = Seconds([&] { simHost.Activate(entry.activate); });
-    std::vector<double> later;
-    for (int k = 0; k < kWarm; ++k) later.push_back(Seconds([&] { simHost.Activate(entry.activate); }));
+    // Timed together: one warm activation is near the resolution of some clocks.
+    const double later = Seconds([&] {
+                           for (int k = 0; k < kWarm; ++k) simHost.Activate(entry.activate);
+                         }) /
+                         kWarm;
     host::UnloadModule(module);
     if (round == 0) continue;  // the program's own first load warms the loader
     first.push_back(once);
-    warm.push_back(Median(later));
+    warm.push_back(later);
     ratios.push_back(once / warm.back());
   }
   std::printf("| %.1f | %.2f | %.1f |\n", Median(first) * 1e6, Median(warm) * 1e6, Median(ratios));
