@@ -3,9 +3,10 @@
 // sums chained left to right, the squares added z first, a correctly rounded
 // square root, and the chords added in step order. Included only by the
 // per-instruction-set kernel sources, each compiled for its own target.
-// Those sources call nothing inline from other headers: the linker could
-// otherwise keep their AVX-compiled copy of it for every caller, and older
-// processors would fault (a test checks their objects for shared symbols).
+// Those sources call nothing inline from other headers but the lane types,
+// which have internal linkage: the linker could otherwise keep their
+// AVX-compiled copy of a shared inline function for every caller, and older
+// processors would fault (a test checks their objects for such symbols).
 #pragma once
 
 #include <cmath>
