@@ -1,7 +1,6 @@
 #include "bench/CountingAllocator.h"
 
-#include <malloc.h>
-
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -10,20 +9,32 @@ namespace {
 
 AllocationCounts counts{};
 
-void* Allocate(std::size_t size, bool counted, std::size_t alignment = 0) {
-  void* p = alignment == 0 ? std::malloc(size == 0 ? 1 : size)
-                           : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-  if (p == nullptr) return nullptr;
+// Each block carries its size and the address malloc gave, just before the
+// aligned address handed out, so every platform's malloc serves.
+struct BlockHeader {
+  void* raw;
+  std::size_t size;
+};
+
+void* Allocate(std::size_t size, bool counted, std::size_t alignment = 16) {
+  if (alignment < 16) alignment = 16;
+  char* const raw = static_cast<char*>(std::malloc(size + sizeof(BlockHeader) + alignment));
+  if (raw == nullptr) return nullptr;
+  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(raw) + sizeof(BlockHeader) + alignment - 1) &
+                               ~static_cast<std::uintptr_t>(alignment - 1);
+  void* const p = reinterpret_cast<void*>(start);
+  static_cast<BlockHeader*>(p)[-1] = {raw, size};
   if (counted) ++counts.allocations;
-  counts.liveBytes += static_cast<std::int64_t>(malloc_usable_size(p));
+  counts.liveBytes += static_cast<std::int64_t>(size);
   if (counts.liveBytes > counts.peakBytes) counts.peakBytes = counts.liveBytes;
   return p;
 }
 
 void Release(void* p) {
   if (p == nullptr) return;
-  counts.liveBytes -= static_cast<std::int64_t>(malloc_usable_size(p));
-  std::free(p);
+  const BlockHeader header = static_cast<BlockHeader*>(p)[-1];
+  counts.liveBytes -= static_cast<std::int64_t>(header.size);
+  std::free(header.raw);
 }
 
 }  // namespace

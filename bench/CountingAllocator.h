@@ -11,7 +11,7 @@ namespace curvetally::bench {
 
 struct AllocationCounts {
   std::int64_t allocations;  // nothrow allocations
-  std::int64_t liveBytes;    // array bytes held now
+  std::int64_t liveBytes;    // array bytes asked for and held now
   std::int64_t peakBytes;    // most array bytes held at once since the reset
 };
 

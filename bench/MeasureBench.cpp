@@ -1,140 +1,236 @@
-// Measurement speed through the in-process simulated host, so the host's
-// point lookups are part of the cost: the straightforward reference path
-// side by side with the shipped path and each vector kernel alone. Each is
-// run five times and the table shows the median, since a shared machine's
-// speed drifts from one second to the next.
+// Measurement speed, paired: every contender runs once a round, in one
+// process, and each ratio is the median of the per-round ratios, so the
+// machine's drift falls on all of them alike. Three tables, in markdown:
+//   - whole runs through the in-process simulated host (the host's point
+//     lookups are part of the cost): the reference, the shipped activation
+//     (ActivateCommand itself, report included) and each kernel forced;
+//   - the kernels alone on filled batches, beside the floor of their width;
+//   - the first activation after a fresh load of the module file against a
+//     warm one, on examples/five-points.scene.
 //
-//   build/bench/bin/curvetally_bench
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-
+//   curvetally_bench [--rounds N] [--scenes TEXT]
+// --scenes keeps the whole-run scenes whose name contains TEXT.
+#include <chrono>
+#include <cinttypes>
 #include <cstdio>
-#include <map>
-#include <memory>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
+
 #include "bench/CountingAllocator.h"
+#include "bench/FloorKernels.h"
+#include "bench/PairedRuns.h"
+#include "bench/Processor.h"
 #include "bench/SyntheticScenes.h"
 #include "curves/CurveQueue.h"
 #include "host/InProcessRun.h"
-#include "measure/FastLength.h"
-#include "measure/MeasureSelectedCurves.h"
+#include "host/ModuleLoader.h"
+#include "host/ProgramPath.h"
 #include "measure/ReferenceLength.h"
+#include "module/Activation.h"
 
 namespace curvetally::bench {
 namespace {
 
 const SceneShape kShapes[] = {
-    {"1 curve of 1000001 points", 1, 1000001, kPolygonSelected},
-    {"100000 curves of 11 points", 100000, 11, kPolygonSelected},
-    {"1000000 curves of 2 points", 1000000, 2, kPolygonSelected},
-    {"200000 curves of 4 points, flags 12", 200000, 4, kPolygonSelected | 12u},
+    {"1 curve of 1,000,001 points", 1, 1000001, kPolygonSelected},
+    {"100,000 curves of 11 points", 100000, 11, kPolygonSelected},
+    {"1,000,000 curves of 2 points", 1000000, 2, kPolygonSelected},
+    {"200,000 curves of 4 points, flags 12", 200000, 4, kPolygonSelected | 12u},
+};
+const SceneShape& kKernelShape = kShapes[1];
+
+struct Options {
+  int rounds = 11;
+  std::string scenes;
 };
 
-struct Path {
-  std::string name;
-  std::function<MeasureResult(const RingQueue<CurveRecord>&)> measure;
-};
-
-std::vector<Path> Paths() {
-  std::vector<Path> paths = {
-      {"reference", MeasureCurvesReference},
-      {"shipped", MeasureCurves},
-  };
-  for (const KernelIsa isa : {KernelIsa::scalar, KernelIsa::sse2, KernelIsa::avx2, KernelIsa::avx512}) {
-    if (BatchKernel kernel = KernelFor(isa)) {
-      paths.push_back({std::string("batched ") + IsaName(isa),
-                       [kernel](const RingQueue<CurveRecord>& curves) { return MeasureCurvesFast(curves, kernel); }});
-    }
+std::vector<KernelIsa> AvailableIsas() {
+  std::vector<KernelIsa> isas;
+  for (const KernelIsa isa : kKernelIsas) {
+    if (KernelFor(isa) != nullptr) isas.push_back(isa);
   }
-  return paths;
+  return isas;
 }
 
-struct Row {
-  double segmentsPerSecond = 0;
-  double lookupsPerPoint = 0;
-  double allocationsPerCurve = 0;
-  double peakModuleMiB = 0;
-  double total = 0;
-};
-std::map<std::string, std::map<std::string, Row>> rows;  // scene -> path -> row
+const char* ChosenName() {
+  for (const KernelIsa isa : kKernelIsas) {
+    if (KernelFor(isa) == ChosenKernel()) return IsaName(isa);
+  }
+  return "?";
+}
 
-void Measure(benchmark::State& state, const SceneShape& shape, const Path& path) {
-  static std::map<std::string, std::unique_ptr<host::SimHost>> hosts;
-  std::unique_ptr<host::SimHost>& host = hosts[shape.name];
-  if (!host) host = std::make_unique<host::SimHost>(BuildScene(shape));
-  MeasureResult result = host::MeasureInProcess(*host, path.measure);  // warm: the queue has grown
-  const std::int64_t collectedCurves = CurveQueue.Size();
-  const std::int64_t segments = MeasuredSegmentCount(shape);
-  std::int64_t lookups = 0;
-  ResetAllocationCounts();
-  for (auto _ : state) {
-    host->ClearLog();
-    result = host::MeasureInProcess(*host, path.measure);
-    for (const host::HostCall& call : host->Log().calls) {
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+struct PathRun {
+  std::string name;
+  std::function<MeasureResult()> run;  // total 0 for the shipped run, checked by its message
+};
+
+// Whole runs on one scene: the reference, the shipped activation and each
+// kernel. False when a total differs from the reference's.
+bool BenchScene(const SceneShape& shape, const Options& options) {
+  host::SimHost host(BuildScene(shape));
+  std::vector<PathRun> paths;
+  paths.push_back({"reference", [&host] { return host::MeasureInProcess(host, MeasureCurvesReference); }});
+  paths.push_back({std::string("shipped (") + ChosenName() + ")", [&host] {
+                     host.ClearMessages();
+                     host.Activate(ActivateCommand);
+                     return MeasureResult{0.0, MeasureFault::none};
+                   }});
+  for (const KernelIsa isa : AvailableIsas()) {
+    const host::MeasurePath path = host::KernelPath(KernelFor(isa));
+    paths.push_back(
+        {std::string(IsaName(isa)) + " alone", [&host, path] { return host::MeasureInProcess(host, path); }});
+  }
+  std::vector<MeasureResult> results(paths.size());
+  std::vector<std::function<void()>> contenders;
+  for (std::size_t p = 0; p < paths.size(); ++p) {
+    contenders.push_back([&, p] {
+      host.ClearLog();
+      results[p] = paths[p].run();
+    });
+  }
+  const std::vector<std::vector<double>> seconds = RunInterleaved(contenders, options.rounds);
+
+  bool same = true;
+  char expected[320];
+  std::snprintf(expected, sizeof expected, "%f m", results[0].total);
+  const double segments = static_cast<double>(MeasuredSegmentCount(shape));
+  const double points = static_cast<double>(shape.curves) * shape.pointsPerCurve;
+  for (std::size_t p = 0; p < paths.size(); ++p) {
+    // One more run, counted.
+    ResetAllocationCounts();
+    contenders[p]();
+    const AllocationCounts counts = CurrentAllocations();
+    std::int64_t lookups = 0;
+    for (const host::HostCall& call : host.Log().calls) {
       if (call.kind == host::CallKind::pointInfo) lookups += call.pointInfo.count;
     }
+    const double curves = static_cast<double>(CurveQueue.Size());
+    std::printf("| %s | %s | %.3g | %.2f | %.3f | %.0f | %.1f | %.1f |\n", p == 0 ? shape.name.c_str() : "",
+                paths[p].name.c_str(), segments / Median(seconds[p]), MedianRatio(seconds[0], seconds[p]),
+                static_cast<double>(lookups) / points, static_cast<double>(counts.allocations) / curves,
+                static_cast<double>(counts.peakBytes) / (1 << 20), static_cast<double>(counts.peakBytes) / points);
+    const bool shipped = p == 1;
+    const bool matches =
+        shipped ? !host.Messages().empty() && host.Messages().back().second == expected
+                : BitsOf(results[p].total) == BitsOf(results[0].total) && results[p].fault == MeasureFault::none;
+    if (!matches) {
+      std::printf("\n%s: the total differs from the reference's (%.17g)\n\n", paths[p].name.c_str(), results[0].total);
+      same = false;
+    }
   }
-  const AllocationCounts counts = CurrentAllocations();
-  const auto iterations = static_cast<double>(state.iterations());
-  const double points = static_cast<double>(shape.curves) * shape.pointsPerCurve;
-  state.counters["segments/s"] =
-      benchmark::Counter(static_cast<double>(segments), benchmark::Counter::kIsIterationInvariantRate);
-  Row& row = rows[shape.name][path.name];
-  row.lookupsPerPoint = static_cast<double>(lookups) / iterations / points;
-  row.allocationsPerCurve = static_cast<double>(counts.allocations) / iterations / static_cast<double>(collectedCurves);
-  row.peakModuleMiB = static_cast<double>(counts.peakBytes) / (1 << 20);
-  row.total = result.total;
-  state.counters["lookups/segment"] = static_cast<double>(lookups) / iterations / static_cast<double>(segments);
-  state.counters["allocs/curve"] = row.allocationsPerCurve;
-  state.counters["module peak MiB"] = row.peakModuleMiB;
-  if (result.fault != MeasureFault::none) state.SkipWithError("the measurement failed");
+  return same;
 }
 
-// Keeps each benchmark's rate for the table printed at the end: the median
-// of its repetitions, or its one run.
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool aggregate = run.run_type == Run::RT_Aggregate;
-      if (aggregate && run.aggregate_name != "median") continue;
-      const std::string name = run.run_name.function_name;
-      const std::size_t slash = name.find('/');
-      const auto rate = run.counters.find("segments/s");
-      if (slash == std::string::npos || rate == run.counters.end()) continue;
-      Row& row = rows[name.substr(0, slash)][name.substr(slash + 1)];
-      if (aggregate || row.segmentsPerSecond == 0) row.segmentsPerSecond = rate->second;
+// Each kernel alone, and its floor, on full batches of the kernel scene.
+void BenchKernels(const Options& options) {
+  constexpr int kBatches = 100;
+  constexpr int kPasses = 10;
+  std::vector<SegmentBatch> batches = SegmentBatches(BuildScene(kKernelShape), kBatches);
+  WeightTable weights;
+  FillWeightTable(weights);
+  std::vector<std::string> names;
+  std::vector<std::function<void()>> contenders;
+  for (const KernelIsa isa : AvailableIsas()) {
+    for (const bool floor : {false, true}) {
+      const BatchKernel kernel = floor ? FloorFor(isa) : KernelFor(isa);
+      names.push_back(std::string(floor ? "floor " : "") + IsaName(isa));
+      contenders.push_back([&batches, &weights, kernel] {
+        for (int pass = 0; pass < kPasses; ++pass) {
+          for (SegmentBatch& batch : batches) kernel(batch, weights);
+        }
+      });
     }
   }
-};
+  const std::vector<std::vector<double>> seconds = RunInterleaved(contenders, options.rounds);
+  const double segments = static_cast<double>(batches.size()) * SegmentBatch::kCapacity * kPasses;
+  // The AVX2 kernel's times, for the speed of the others against it.
+  const std::vector<double>* avx2 = nullptr;
+  for (std::size_t c = 0; c < contenders.size(); c += 2) {
+    if (names[c] == IsaName(KernelIsa::avx2)) avx2 = &seconds[c];
+  }
+  std::printf(
+      "\nThe kernels alone, on %s:\n\n| kernel | ns/segment | its floor, ns/segment | vs floor |%s\n"
+      "| --- | ---: | ---: | ---: |%s\n",
+      kKernelShape.name.c_str(), avx2 != nullptr ? " speed vs avx2 |" : "", avx2 != nullptr ? " ---: |" : "");
+  for (std::size_t c = 0; c < contenders.size(); c += 2) {
+    std::printf("| %s | %.1f | %.1f | %.2f |", names[c].c_str(), Median(seconds[c]) / segments * 1e9,
+                Median(seconds[c + 1]) / segments * 1e9, MedianRatio(seconds[c], seconds[c + 1]));
+    if (avx2 != nullptr) std::printf(" %.2f |", MedianRatio(*avx2, seconds[c]));
+    std::printf("\n");
+  }
+}
 
-void PrintTable() {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("\n%-38s %-16s %14s %8s %12s %12s %10s\n", "scene", "path", "segments/s", "ratio", "lookups/pt",
-              "allocs/curve", "peak MiB");
-  for (const SceneShape& shape : kShapes) {
-    const auto& paths = rows[shape.name];
-    const auto reference = paths.find("reference");
-    for (const auto& [name, row] : paths) {
-      const double ratio = reference != paths.end() && reference->second.segmentsPerSecond > 0
-                               ? row.segmentsPerSecond / reference->second.segmentsPerSecond
-                               : 0;
-      std::printf("%-38s %-16s %14.4g %8.2f %12.3f %12.3f %10.1f\n", shape.name.c_str(), name.c_str(),
-                  row.segmentsPerSecond, ratio, row.lookupsPerPoint, row.allocationsPerCurve, row.peakModuleMiB);
-      if (reference != paths.end() && row.total != reference->second.total)
-        std::printf("  TOTAL DIFFERS from the reference: %.17g vs %.17g\n", row.total, reference->second.total);
+double Seconds(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count();
+}
+
+// The first activation after a fresh load of the module file against the
+// mean of the warm ones that follow it, load by load.
+bool BenchFirstActivation(const Options& options) {
+  constexpr int kWarm = 50;
+  const std::string modulePath = host::ProgramFolder() + "curvetally.p";
+  const std::string scenePath = CURVETALLY_SOURCE_DIR "/examples/five-points.scene";
+  host::Scene scene;
+  std::string error;
+  if (!host::LoadSceneFile(scenePath, scene, error)) {
+    std::printf("%s\n", error.c_str());
+    return false;
+  }
+  std::vector<double> first, warm, ratios;
+  for (int round = 0; round <= options.rounds; ++round) {
+    host::LoadedModule module;
+    host::CommandEntry entry;
+    if (!host::LoadModule(modulePath, module, error) ||
+        !host::FindCommand(*module.descriptor, "CommandSequence", "CurveTally", entry, error)) {
+      std::printf("%s\n", error.c_str());
+      return false;
+    }
+    host::SimHost simHost(scene);
+    const double once = Seconds([&] { simHost.Activate(entry.activate); });
+    // Timed together: one warm activation is near the resolution of some clocks.
+    const double later = Seconds([&] {
+                           for (int k = 0; k < kWarm; ++k) simHost.Activate(entry.activate);
+                         }) /
+                         kWarm;
+    host::UnloadModule(module);
+    if (round == 0) continue;  // the program's own first load warms the loader
+    first.push_back(once);
+    warm.push_back(later);
+    ratios.push_back(once / warm.back());
+  }
+  std::printf("| %.1f | %.2f | %.1f |\n", Median(first) * 1e6, Median(warm) * 1e6, Median(ratios));
+  return true;
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      options.rounds = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--scenes") == 0 && i + 1 < argc) {
+      options.scenes = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: curvetally_bench [--rounds N] [--scenes TEXT]\n");
+      std::exit(2);
     }
   }
-  const auto& one = rows[kShapes[0].name]["shipped"];
-  const auto& many = rows[kShapes[1].name]["shipped"];
-  if (many.segmentsPerSecond > 0)
-    std::printf("\nshipped, one long curve vs 100000 curves of 11 points: %.2f\n",
-                one.segmentsPerSecond / many.segmentsPerSecond);
-  std::printf("process peak resident memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  if (options.rounds < 1) options.rounds = 1;
+  return options;
 }
 
 }  // namespace
@@ -142,21 +238,27 @@ void PrintTable() {
 
 int main(int argc, char** argv) {
   using namespace curvetally::bench;
-  static const std::vector<Path> paths = Paths();
+  const Options options = ParseOptions(argc, argv);
+  std::printf("Processor: %s; features: %s; the shipped path runs %s.\n", ProcessorName().c_str(),
+              ProcessorFeatures().c_str(), ChosenName());
+  std::printf("%d paired rounds; each ratio is the median of the per-round ratios.\n\n", options.rounds);
+  std::printf(
+      "| scene | path | segments/s | vs reference | lookups/point | allocations/curve | module peak MiB |"
+      " module bytes/point |\n| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: |\n");
+  bool same = true;
   for (const SceneShape& shape : kShapes) {
-    for (const Path& path : paths) {
-      benchmark::RegisterBenchmark((shape.name + "/" + path.name).c_str(),
-                                   [&shape, &path](benchmark::State& state) { Measure(state, shape, path); })
-          ->Unit(benchmark::kMillisecond)
-          ->MinTime(0.3)
-          ->Repetitions(5)
-          ->ReportAggregatesOnly(true);
-    }
+    if (shape.name.find(options.scenes) != std::string::npos) same = BenchScene(shape, options) && same;
+    std::fflush(stdout);
   }
-  benchmark::Initialize(&argc, argv);
-  TableReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTable();
-  benchmark::Shutdown();
-  return 0;
+  BenchKernels(options);
+  std::printf(
+      "\nOn examples/five-points.scene, the module file loaded afresh each round:\n\n"
+      "| first activation, us | warm activation, us | first vs warm |\n| ---: | ---: | ---: |\n");
+  same = BenchFirstActivation(options) && same;
+#if !defined(_WIN32)
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("\nprocess peak resident memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+#endif
+  return same ? 0 : 1;
 }

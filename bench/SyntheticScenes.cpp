@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "measure/Segment.h"
 #include "measure/SegmentRange.h"
 #include "module/HostInterface.h"
 
@@ -36,6 +37,30 @@ host::Scene BuildScene(const SceneShape& shape) {
 std::int64_t MeasuredSegmentCount(const SceneShape& shape) {
   const SegmentRange range = MeasuredSegments(shape.pointsPerCurve, shape.flags);
   return range.end > range.first ? std::int64_t{range.end - range.first} * shape.curves : 0;
+}
+
+std::vector<SegmentBatch> SegmentBatches(const host::Scene& scene, int count) {
+  std::vector<SegmentBatch> batches(static_cast<std::size_t>(count));
+  std::size_t filled = 0;
+  for (const host::ScenePolygon& polygon : scene.polygons) {
+    std::vector<Vec3> p;
+    for (const std::uint32_t index : polygon.points) {
+      const auto& position = scene.points[index].position;
+      p.push_back({position[0], position[1], position[2]});
+    }
+    const auto n = static_cast<std::int32_t>(p.size());
+    const SegmentRange range = MeasuredSegments(n, polygon.flags);
+    for (std::int32_t j = range.first; j < range.end; ++j) {
+      if (filled == batches.size()) return batches;
+      const TangentRule start = StartTangentRule(n, j);
+      const TangentRule end = EndTangentRule(n, j);
+      AddSegment(batches[filled], p[j], p[j + 1], TangentFrom(start, p[start.from], p[start.to]),
+                 TangentFrom(end, p[end.from], p[end.to]));
+      if (batches[filled].count == SegmentBatch::kCapacity) ++filled;
+    }
+  }
+  batches.resize(filled);
+  return batches;
 }
 
 }  // namespace curvetally::bench

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/Scene.h"
+#include "measure/SegmentBatch.h"
 
 namespace curvetally::bench {
 
@@ -20,5 +22,9 @@ host::Scene BuildScene(const SceneShape& shape);
 
 // Segments a shape's curves measure.
 std::int64_t MeasuredSegmentCount(const SceneShape& shape);
+
+// The first `count` full batches of the scene's measured segments, with their
+// tangents, as the shipped measurement fills them.
+std::vector<SegmentBatch> SegmentBatches(const host::Scene& scene, int count);
 
 }  // namespace curvetally::bench

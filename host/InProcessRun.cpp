@@ -1,8 +1,8 @@
 #include "host/InProcessRun.h"
 
-#include "context/HostContext.h"
 #include "curves/CurveQueue.h"
 #include "measure/MeasureSelectedCurves.h"
+#include "module/Activation.h"
 
 namespace curvetally::host {
 namespace {
@@ -10,27 +10,35 @@ namespace {
 MeasureResult measured;
 const MeasurePath* measurePath;
 
-std::int32_t CT_HOSTCALL MeasureOnly(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
-  measured = {0.0, MeasureFault::editRefused};
-  if (BindHostServices(lookup, static_cast<CommandLocal*>(local)) == nullptr) return 0;
-  if (BeginMeshEdit(0, 0, 1) != 0) {
-    const MeasureFault fault = CollectSelectedCurves();
-    if (fault != MeasureFault::none) {
-      measured = {0.0, fault};
-    } else {
-      measured = *measurePath ? (*measurePath)(CurveQueue) : MeasureCurves(CurveQueue);
-    }
+// The activation's work with the report replaced by keeping the result.
+void MeasureOnly(bool editOpen) {
+  if (!editOpen) {
+    measured = {0.0, MeasureFault::editRefused};
+    return;
   }
-  EndMeshEdit(0, 0);
-  return 0;
+  const MeasureFault fault = CollectSelectedCurves();
+  if (fault != MeasureFault::none) {
+    measured = {0.0, fault};
+  } else {
+    measured = *measurePath ? (*measurePath)(CurveQueue) : MeasureCurves(CurveQueue);
+  }
+}
+
+std::int32_t CT_HOSTCALL ActivateMeasureOnly(std::int32_t version, HostGlobalFunction lookup, void* local, void*) {
+  return RunActivation(version, lookup, local, MeasureOnly);
 }
 
 }  // namespace
 
 MeasureResult MeasureInProcess(SimHost& host, const MeasurePath& path) {
+  measured = {0.0, MeasureFault::editRefused};
   measurePath = &path;
-  host.Activate(MeasureOnly);
+  host.Activate(ActivateMeasureOnly);
   return measured;
+}
+
+MeasurePath KernelPath(BatchKernel kernel) {
+  return [kernel](const RingQueue<CurveRecord>& curves) { return MeasureCurvesFast(curves, kernel); };
 }
 
 }  // namespace curvetally::host

@@ -7,8 +7,8 @@
 
 #include "curves/CurveRecord.h"
 #include "curves/RingQueue.h"
+#include "measure/Kernels.h"
 #include "measure/Measurement.h"
-#include "measure/SegmentBatch.h"
 
 namespace curvetally {
 

@@ -3,21 +3,6 @@
 #include "measure/LaneKernel.h"
 
 namespace curvetally {
-namespace {
-
-struct ScalarLanes {
-  using V = double;
-  static constexpr int kWidth = 1;
-  static V Load(const double* p) { return *p; }
-  static void Store(double* p, V v) { *p = v; }
-  static V Splat(double d) { return d; }
-  static V Add(V a, V b) { return a + b; }
-  static V Sub(V a, V b) { return a - b; }
-  static V Mul(V a, V b) { return a * b; }
-  static V Sqrt(V a) { return std::sqrt(a); }
-};
-
-}  // namespace
 
 double SegmentLengthScalar(const Vec3& p0, const Vec3& p1, const Vec3& t0, const Vec3& t1, const WeightTable& weights) {
   const auto sample = [&](int step) {

@@ -1,27 +1,8 @@
-// Which batch kernel runs: the widest the processor offers, chosen at run
-// time, so one build serves every processor.
-#include <cstdint>
-#include <initializer_list>
-#include <new>
-
-#include "measure/SegmentBatch.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
+// Which batch kernel runs: chosen from the processor's feature flags, so one
+// build serves every processor, and nothing is timed at load.
+#include "measure/Kernels.h"
 
 namespace curvetally {
-
-void MeasureBatchScalar(SegmentBatch& batch, const WeightTable& weights);
-#if defined(CURVETALLY_KERNEL_SSE2)
-void MeasureBatchSse2(SegmentBatch& batch, const WeightTable& weights);
-#endif
-#if defined(CURVETALLY_KERNEL_AVX2)
-void MeasureBatchAvx2(SegmentBatch& batch, const WeightTable& weights);
-#endif
-#if defined(CURVETALLY_KERNEL_AVX512)
-void MeasureBatchAvx512(SegmentBatch& batch, const WeightTable& weights);
-#endif
 
 BatchKernel KernelFor(KernelIsa isa) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -49,62 +30,16 @@ BatchKernel KernelFor(KernelIsa isa) {
   return nullptr;
 }
 
-namespace {
-
-#if defined(__x86_64__) || defined(__i386__)
-std::uint64_t CyclesFor(BatchKernel kernel, SegmentBatch& batch, const WeightTable& weights) {
-  const std::uint64_t start = __rdtsc();
-  kernel(batch, weights);
-  return __rdtsc() - start;
-}
-#endif
-
-// Which vector width is fastest depends on the processor in ways its feature
-// flags don't tell (on some, 512-bit lanes measure slower than 256-bit
-// ones), so the available kernels are timed on a small batch and the
-// fastest kept: after one warm-up pass each, in interleaved rounds, by each
-// kernel's best round, so that neither a cold start nor a passing stall
-// decides. Every kernel gives the same bits: the choice changes speed only.
-BatchKernel ChooseKernel() {
-  BatchKernel candidates[3];
-  int count = 0;
-  for (const KernelIsa isa : {KernelIsa::avx2, KernelIsa::avx512, KernelIsa::sse2}) {
-    if (BatchKernel kernel = KernelFor(isa)) candidates[count++] = kernel;
-  }
-  if (count == 0) return MeasureBatchScalar;
-#if defined(__x86_64__) || defined(__i386__)
-  if (count == 1) return candidates[0];
-  SegmentBatch* const batch = new (std::nothrow) SegmentBatch;
-  if (batch == nullptr) return candidates[0];
-  WeightTable weights;
-  FillWeightTable(weights);
-  for (int k = 0; k < 128; ++k) {
-    const double x = k;
-    AddSegment(*batch, {x, 2.0, 3.0}, {x + 1.0, 2.5, 3.5}, {1.0, 0.5, 0.5}, {1.0, 0.25, 0.75});
-  }
-  std::uint64_t best[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
-  for (int c = 0; c < count; ++c) candidates[c](*batch, weights);
-  for (int round = 0; round < 5; ++round) {
-    for (int c = 0; c < count; ++c) {
-      const std::uint64_t cycles = CyclesFor(candidates[c], *batch, weights);
-      if (cycles < best[c]) best[c] = cycles;
+BatchKernel ChosenKernel() {
+  // The order comes from paired benchmark runs (README, Speed). Every kernel
+  // gives the same bits: the choice changes speed only.
+  static constexpr KernelIsa kOrder[] = {KernelIsa::avx512, KernelIsa::avx2, KernelIsa::sse2, KernelIsa::scalar};
+  static const BatchKernel chosen = [] {
+    for (const KernelIsa isa : kOrder) {
+      if (const BatchKernel kernel = KernelFor(isa)) return kernel;
     }
-  }
-  delete batch;
-  int fastest = 0;
-  for (int c = 1; c < count; ++c) {
-    if (best[c] < best[fastest]) fastest = c;
-  }
-  return candidates[fastest];
-#else
-  return candidates[0];
-#endif
-}
-
-}  // namespace
-
-BatchKernel BestKernel() {
-  static const BatchKernel chosen = ChooseKernel();
+    return MeasureBatchScalar;
+  }();
   return chosen;
 }
 

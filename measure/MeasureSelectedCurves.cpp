@@ -23,7 +23,7 @@ MeasureFault FaultOf(CollectFault fault) {
 
 }  // namespace
 
-MeasureResult MeasureCurves(const RingQueue<CurveRecord>& curves) { return MeasureCurvesFast(curves, BestKernel()); }
+MeasureResult MeasureCurves(const RingQueue<CurveRecord>& curves) { return MeasureCurvesFast(curves, ChosenKernel()); }
 
 MeasureFault CollectSelectedCurves() {
   CurveQueue.Clear();

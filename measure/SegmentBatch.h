@@ -3,10 +3,7 @@
 // kernel writes back.
 #pragma once
 
-#include <cstdint>
-
 #include "measure/Vec3.h"
-#include "measure/WeightTable.h"
 
 namespace curvetally {
 
@@ -35,22 +32,5 @@ inline void AddSegment(SegmentBatch& batch, const Vec3& p0, const Vec3& p1, cons
   batch.t1y[k] = t1.y;
   batch.t1z[k] = t1.z;
 }
-
-// Fills length[0 .. count - 1]; lanes past count may be computed too and
-// are ignored.
-using BatchKernel = void (*)(SegmentBatch& batch, const WeightTable& weights);
-
-// The instruction sets a kernel can be built for.
-enum class KernelIsa : std::uint8_t { scalar, sse2, avx2, avx512 };
-
-// Null when this build or this processor lacks the instruction set.
-BatchKernel KernelFor(KernelIsa isa);
-// The fastest kernel on this processor, chosen on first use.
-BatchKernel BestKernel();
-const char* IsaName(KernelIsa isa);
-
-// One segment in the scalar order, with the wide-range distance where the
-// plain sum of squares overflows: what every lane must equal.
-double SegmentLengthScalar(const Vec3& p0, const Vec3& p1, const Vec3& t0, const Vec3& t1, const WeightTable& weights);
 
 }  // namespace curvetally

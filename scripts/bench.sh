@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in release mode and runs them: the reference path
-# beside the shipped path and each vector kernel, on synthetic scenes served
-# by the in-process simulated host. Extra arguments go to Google Benchmark.
+# Builds the benchmark in release mode and runs it: the reference path, the
+# shipped activation and each kernel in paired rounds on synthetic scenes
+# served by the in-process simulated host; the kernels alone beside their
+# floor; the first activation after a fresh load against a warm one. Extra
+# arguments (--rounds N, --scenes TEXT) go to the benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-ensure_packages "${NATIVE_PACKAGES[@]}" libbenchmark-dev
+ensure_packages "${NATIVE_PACKAGES[@]}"
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)" --target curvetally_bench >/dev/null
+cmake --build --preset bench -j 4 --target curvetally_bench >/dev/null
 exec build/bench/bin/curvetally_bench "$@"

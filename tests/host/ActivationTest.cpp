@@ -72,6 +72,14 @@ TEST(Activation, ResultsAndCallSequences) {
     EXPECT_EQ(host.Activate(ActivateCommand), c.result) << c.name;
     EXPECT_EQ(testing::TraceOf(host), c.trace) << c.name;
     EXPECT_EQ(host.Violation(), "") << c.name;
+    // The in-process runner takes the same steps, with the report left out.
+    SimHost inProcess(empty, c.settings);
+    testing::MeasureInProcess(inProcess);
+    Lines unreported;
+    for (const std::string& line : c.trace) {
+      if (line.rfind("info ", 0) != 0) unreported.push_back(line);
+    }
+    EXPECT_EQ(testing::TraceOf(inProcess), unreported) << c.name << ", in-process";
   }
 }
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "measure/FastLength.h"
 #include "measure/ReferenceLength.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/KernelIdentity.h"
@@ -37,10 +36,9 @@ TEST(Identity, OverflowingChordsAreRescuedInEveryLane) {
   const host::Scene scene = testing::SceneOf(curves);
   const MeasureResult reference = testing::MeasureInProcess(scene, MeasureCurvesReference);
   ASSERT_TRUE(std::isfinite(reference.total));
-  for (const KernelIsa isa : {KernelIsa::scalar, KernelIsa::sse2, KernelIsa::avx2, KernelIsa::avx512}) {
+  for (const KernelIsa isa : kKernelIsas) {
     if (KernelFor(isa) == nullptr) continue;
-    const MeasureResult fast = testing::MeasureInProcess(
-        scene, [isa](const RingQueue<CurveRecord>& queue) { return MeasureCurvesFast(queue, KernelFor(isa)); });
+    const MeasureResult fast = testing::MeasureInProcess(scene, host::KernelPath(KernelFor(isa)));
     EXPECT_EQ(Bits(fast.total), Bits(reference.total)) << IsaName(isa);
   }
 }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "measure/FastLength.h"
 #include "measure/ReferenceLength.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/RandomScenes.h"
@@ -11,7 +10,7 @@ namespace curvetally::testing {
 
 KernelComparison CompareKernelsWithReference(std::uint64_t seeds) {
   KernelComparison comparison;
-  for (const KernelIsa isa : {KernelIsa::scalar, KernelIsa::sse2, KernelIsa::avx2, KernelIsa::avx512}) {
+  for (const KernelIsa isa : kKernelIsas) {
     if (KernelFor(isa) != nullptr) comparison.isas.push_back(isa);
   }
   comparison.digest = 0xcbf29ce484222325u;  // FNV-1a over the totals' bits
@@ -26,9 +25,7 @@ KernelComparison CompareKernelsWithReference(std::uint64_t seeds) {
     for (int byte = 0; byte < 8; ++byte)
       comparison.digest = (comparison.digest ^ ((bits >> (8 * byte)) & 0xFFu)) * 0x100000001b3u;
     for (const KernelIsa isa : comparison.isas) {
-      const BatchKernel kernel = KernelFor(isa);
-      const MeasureResult fast = MeasureInProcess(
-          scene, [kernel](const RingQueue<CurveRecord>& curves) { return MeasureCurvesFast(curves, kernel); });
+      const MeasureResult fast = MeasureInProcess(scene, host::KernelPath(KernelFor(isa)));
       ++comparison.compared;
       if (Bits(fast.total) != bits || fast.fault != reference.fault) {
         char text[160];

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "measure/SegmentBatch.h"
+#include "measure/Kernels.h"
 
 namespace curvetally::testing {
 

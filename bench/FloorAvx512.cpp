@@ -1,0 +1,13 @@
+// The floor in Avx512 lanes, compiled for that instruction set only.
+#if defined(__AVX512F__)
+#include "bench/FloorKernels.h"
+#include "bench/FloorLoop.h"
+
+namespace curvetally::bench {
+
+void MeasureFloorAvx512(SegmentBatch& batch, const WeightTable& weights) {
+  MeasureFloorLanes<Avx512Lanes>(batch, weights);
+}
+
+}  // namespace curvetally::bench
+#endif

@@ -1,0 +1,11 @@
+// The floor in Sse2 lanes, compiled for that instruction set only.
+#if defined(__SSE2__)
+#include "bench/FloorKernels.h"
+#include "bench/FloorLoop.h"
+
+namespace curvetally::bench {
+
+void MeasureFloorSse2(SegmentBatch& batch, const WeightTable& weights) { MeasureFloorLanes<Sse2Lanes>(batch, weights); }
+
+}  // namespace curvetally::bench
+#endif

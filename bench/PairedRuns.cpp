@@ -1,0 +1,36 @@
+#include "bench/PairedRuns.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace curvetally::bench {
+
+std::vector<std::vector<double>> RunInterleaved(const std::vector<std::function<void()>>& contenders, int rounds) {
+  std::vector<std::vector<double>> seconds(contenders.size());
+  for (const auto& run : contenders) run();
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < contenders.size(); ++k) {
+      const std::size_t c = round % 2 == 0 ? k : contenders.size() - 1 - k;
+      const auto start = std::chrono::steady_clock::now();
+      contenders[c]();
+      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+      seconds[c].push_back(elapsed.count());
+    }
+  }
+  return seconds;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (std::size_t r = 0; r < a.size() && r < b.size(); ++r) ratios.push_back(a[r] / b[r]);
+  return Median(ratios);
+}
+
+}  // namespace curvetally::bench

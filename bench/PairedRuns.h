@@ -1,0 +1,19 @@
+// The benchmark's runner: every contender runs once a round, in one process,
+// round after round, so that the machine's drift falls on all of them alike
+// and a ratio is taken within a round before the median over rounds.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace curvetally::bench {
+
+// seconds[contender][round]. One round first warms every contender and is
+// not kept; the order is reversed every other round.
+std::vector<std::vector<double>> RunInterleaved(const std::vector<std::function<void()>>& contenders, int rounds);
+
+double Median(std::vector<double> values);
+// The median over rounds of a[round] / b[round].
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b);
+
+}  // namespace curvetally::bench
