@@ -103,7 +103,7 @@ for ((i = 0; i < count; i++)); do
     missed=$((missed + 1))
   else
     caught=$(sed -n '/tests FAILED/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\).*/\1/p' ctest.log)
-    result="caught by $(echo "$caught" | wc -l) tests: $(echo "$caught" | head -n 4 | paste -sd ' ')"
+    result="caught by $(echo "$caught" | paste -sd ' ')"
   fi
   mv "$file.unchanged" "$file" && touch "$file"  # newer than the changed build
   printf '%-70s %s\n' "$name ($file)" "$result"

@@ -117,13 +117,27 @@ def corpus():
     s.polygon(shaped(rng, 4, 1e-160), 9)
     add("tiny", s)
 
-    # Near 1e154: squares of the chords overflow, the differences do not.
-    for k, scale in enumerate((9e153, 2.5e154)):
-        s = SceneText(f"chords of about {scale:g}: the squares overflow and are measured scaled", hex_numbers=k == 1)
+    # Chords near 1e154 (segments of some 1e156): the squares of some chords
+    # overflow, of others not, and the overflowing ones are measured scaled.
+    for k, scale in enumerate((1.3e156, 2.9e156, 1e200)):
+        s = SceneText(f"segments of about {scale:g}: some chords' squares overflow and are measured scaled",
+                      hex_numbers=k == 1)
         s.polygon(shaped(rng, 5, scale), 1)
-        s.polygon(shaped(rng, 3, scale * 0.3), 5)
+        s.polygon(shaped(rng, 3, scale * 0.6), 5)
         s.polygon(shaped(rng, 4, 1.0), 9)
-        add(f"near-1e154-{k}", s)
+        add(f"chords-near-1e154-{k}", s)
+
+    # Lines of some 1e156 a little off the x axis: the squares of y and z are
+    # each a fraction of an ulp of x's, so adding them in another order rounds
+    # every chord the same other way. Three points in a line with flags 5
+    # measure one segment whose chords speed up through the overflow bound.
+    for k, (length, far, slope) in enumerate(((2e156, 0, 1.0943e-08), (3e156, 0, 7.2954e-09), (1e156, 3, 1.1e-08),
+                                                (1.1e156, 3, 1e-08), (1.3e156, 3, 1.1e-08), (1.3e156, 4, 1e-08))):
+        s = SceneText("a line of some 1e156 close to the x axis: the order of the squares shows in the total",
+                      hex_numbers=k % 2 == 1)
+        d = (length, length * slope, length * slope * 1.01)
+        s.polygon([(0.0, 0.0, 0.0), d] + ([tuple(c * far for c in d)] if far else []), 5 if far else 1)
+        add(f"line-near-1e156-{k}", s)
 
     # Near 1e308: a tangent's difference overflows though its halves would
     # not, so the total is not finite; and a curve that stays finite.
@@ -218,7 +232,7 @@ def random_scene(seed):
     magnitudes and spellings, with other polygons among them."""
     rng = random.Random(seed)
     s = SceneText(f"random scene, seed {seed}", hex_numbers=rng.random() < 0.3)
-    exponent = rng.uniform(150.0, 154.5) if rng.random() < 0.15 else rng.uniform(-3.0, 9.5)
+    exponent = rng.uniform(154.0, 158.0) if rng.random() < 0.15 else rng.uniform(-3.0, 9.5)
     scale = 10.0 ** exponent
     for c in range(rng.randint(1, 6)):
         n = rng.randint(0, 12)
