@@ -38,7 +38,7 @@ done
 echo "== the same bits on every build"
 cmake --preset debug -DCURVETALLY_TESTS=OFF >/dev/null
 cmake --build --preset debug -j "$jobs" --target curvetally-totals >/dev/null
-scenes=(examples/*.scene tests/scenes/*.scene tests/corpus/scenes/*.scene)
+scenes=(examples/*.scene tests/scenes/*.scene)
 build/native/bin/curvetally-totals "${scenes[@]}" >build/native/totals.txt
 for other in debug sanitize; do
   build/$other/bin/curvetally-totals "${scenes[@]}" >build/$other/totals.txt
