@@ -50,6 +50,6 @@ ensure_locale() {
   locale-gen >/dev/null
 }
 
-NATIVE_PACKAGES=(cmake make g++ libgtest-dev)
+NATIVE_PACKAGES=(cmake make g++ libgtest-dev python3)
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

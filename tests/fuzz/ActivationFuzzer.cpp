@@ -72,21 +72,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int activations = 1 + input.ConsumeIntegralInRange<int>(0, 2);
 
   host::SimHost host(scene, settings);
+  // Whether a changed record reached the measurement; a change to a polygon
+  // the command passes over (not a curve, or not selected) leaves the total.
   bool changed = false;
   host.polygonHook = [&](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
     const RecordChange& change = changes[index];
+    const bool collected = info.typeCode == kCurveTypeCode && (info.flags & kPolygonSelected) != 0;
     switch (change.kind) {
       case 1:
         info.pointCount = change.value < 0 ? change.value : -1 - change.value;
-        changed = true;
+        changed = changed || collected;
         break;
       case 2:
         info.pointCount = kMaxCurvePoints + 1 + (change.value & 0xFFFF);
-        changed = true;
+        changed = changed || collected;
         break;
       case 3:
         info.points = nullptr;
-        if (info.pointCount != 0) changed = true;
+        if (info.pointCount != 0) changed = changed || collected;
         break;
       case 4:
         info.surfaceName = nullptr;
@@ -107,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!host.Violation().empty()) Finding("protocol violation", host.Violation());
     if (host.Messages().size() > 1) Finding("messages", std::to_string(host.Messages().size()));
   }
-  // Without record changes the message must be the reference's.
+  // Unless a changed record was collected, the message must be the reference's.
   if (!changed && !host.Messages().empty() && settings.missingPoints.empty()) {
     host.polygonHook = [&](std::size_t index, PolygonInfo& info, std::vector<PointId>& ids) {
       const RecordChange& change = changes[index];
