@@ -3,27 +3,43 @@
 #include "bench/FloorLoop.h"
 
 namespace curvetally::bench {
+namespace {
+
+struct BenchLoops {
+  BatchKernel floor = nullptr;
+  BatchKernel withoutRoots = nullptr;
+};
+
+BenchLoops LoopsFor(KernelIsa isa) {
+  if (KernelFor(isa) == nullptr) return {};
+  switch (isa) {
+    case KernelIsa::scalar:
+      return {MeasureFloorScalar, MeasureWithoutRootsScalar};
+#if defined(__x86_64__) || defined(__i386__)
+    case KernelIsa::sse2:
+      return {MeasureFloorSse2, MeasureWithoutRootsSse2};
+    case KernelIsa::avx2:
+      return {MeasureFloorAvx2, MeasureWithoutRootsAvx2};
+    case KernelIsa::avx512:
+      return {MeasureFloorAvx512, MeasureWithoutRootsAvx512};
+#endif
+    default:
+      return {};
+  }
+}
+
+}  // namespace
 
 void MeasureFloorScalar(SegmentBatch& batch, const WeightTable& weights) {
   MeasureFloorLanes<ScalarLanes>(batch, weights);
 }
 
-BatchKernel FloorFor(KernelIsa isa) {
-  if (KernelFor(isa) == nullptr) return nullptr;
-  switch (isa) {
-    case KernelIsa::scalar:
-      return MeasureFloorScalar;
-#if defined(__x86_64__) || defined(__i386__)
-    case KernelIsa::sse2:
-      return MeasureFloorSse2;
-    case KernelIsa::avx2:
-      return MeasureFloorAvx2;
-    case KernelIsa::avx512:
-      return MeasureFloorAvx512;
-#endif
-    default:
-      return nullptr;
-  }
+void MeasureWithoutRootsScalar(SegmentBatch& batch, const WeightTable& weights) {
+  MeasureWithoutRootsLanes<ScalarLanes>(batch, weights);
 }
+
+BatchKernel FloorFor(KernelIsa isa) { return LoopsFor(isa).floor; }
+
+BatchKernel WithoutRootsFor(KernelIsa isa) { return LoopsFor(isa).withoutRoots; }
 
 }  // namespace curvetally::bench

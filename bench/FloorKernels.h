@@ -7,12 +7,18 @@
 
 namespace curvetally::bench {
 
-// Null where KernelFor gives null. The lengths it writes are meaningless.
+// Null where KernelFor gives null. The lengths they write are meaningless.
 BatchKernel FloorFor(KernelIsa isa);
+// The kernel of that width with its square roots left out.
+BatchKernel WithoutRootsFor(KernelIsa isa);
 
 void MeasureFloorScalar(SegmentBatch& batch, const WeightTable& weights);
 void MeasureFloorSse2(SegmentBatch& batch, const WeightTable& weights);
 void MeasureFloorAvx2(SegmentBatch& batch, const WeightTable& weights);
 void MeasureFloorAvx512(SegmentBatch& batch, const WeightTable& weights);
+void MeasureWithoutRootsScalar(SegmentBatch& batch, const WeightTable& weights);
+void MeasureWithoutRootsSse2(SegmentBatch& batch, const WeightTable& weights);
+void MeasureWithoutRootsAvx2(SegmentBatch& batch, const WeightTable& weights);
+void MeasureWithoutRootsAvx512(SegmentBatch& batch, const WeightTable& weights);
 
 }  // namespace curvetally::bench

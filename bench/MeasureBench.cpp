@@ -142,10 +142,12 @@ void BenchKernels(const Options& options) {
   FillWeightTable(weights);
   std::vector<std::string> names;
   std::vector<std::function<void()>> contenders;
+  // Three contenders a width: the kernel, its floor, and the kernel without
+  // its square roots.
+  constexpr std::size_t kPerIsa = 3;
   for (const KernelIsa isa : AvailableIsas()) {
-    for (const bool floor : {false, true}) {
-      const BatchKernel kernel = floor ? FloorFor(isa) : KernelFor(isa);
-      names.push_back(std::string(floor ? "floor " : "") + IsaName(isa));
+    for (const BatchKernel kernel : {KernelFor(isa), FloorFor(isa), WithoutRootsFor(isa)}) {
+      names.push_back(IsaName(isa));
       contenders.push_back([&batches, &weights, kernel] {
         for (int pass = 0; pass < kPasses; ++pass) {
           for (SegmentBatch& batch : batches) kernel(batch, weights);
@@ -157,16 +159,19 @@ void BenchKernels(const Options& options) {
   const double segments = static_cast<double>(batches.size()) * SegmentBatch::kCapacity * kPasses;
   // The AVX2 kernel's times, for the speed of the others against it.
   const std::vector<double>* avx2 = nullptr;
-  for (std::size_t c = 0; c < contenders.size(); c += 2) {
+  for (std::size_t c = 0; c < contenders.size(); c += kPerIsa) {
     if (names[c] == IsaName(KernelIsa::avx2)) avx2 = &seconds[c];
   }
   std::printf(
-      "\nThe kernels alone, on %s:\n\n| kernel | ns/segment | its floor, ns/segment | vs floor |%s\n"
-      "| --- | ---: | ---: | ---: |%s\n",
+      "\nThe kernels alone, on %s:\n\n| kernel | ns/segment | its floor, ns/segment | vs floor "
+      "| without its roots, ns/segment | without roots vs floor |%s\n"
+      "| --- | ---: | ---: | ---: | ---: | ---: |%s\n",
       kKernelShape.name.c_str(), avx2 != nullptr ? " speed vs avx2 |" : "", avx2 != nullptr ? " ---: |" : "");
-  for (std::size_t c = 0; c < contenders.size(); c += 2) {
-    std::printf("| %s | %.1f | %.1f | %.2f |", names[c].c_str(), Median(seconds[c]) / segments * 1e9,
-                Median(seconds[c + 1]) / segments * 1e9, MedianRatio(seconds[c], seconds[c + 1]));
+  const auto nanoseconds = [&](std::size_t c) { return Median(seconds[c]) / segments * 1e9; };
+  for (std::size_t c = 0; c < contenders.size(); c += kPerIsa) {
+    std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.2f |", names[c].c_str(), nanoseconds(c), nanoseconds(c + 1),
+                MedianRatio(seconds[c], seconds[c + 1]), nanoseconds(c + 2),
+                MedianRatio(seconds[c + 2], seconds[c + 1]));
     if (avx2 != nullptr) std::printf(" %.2f |", MedianRatio(*avx2, seconds[c]));
     std::printf("\n");
   }
