@@ -1,6 +1,6 @@
-// The floor under every kernel: the same batch loop with only the square
-// roots and the chord sums. No order of the kernel's other operations can
-// beat it, since the square-root unit is the binding limit.
+// Two loops no kernel can beat: the floor, the same batch loop with only the
+// square roots and the chord sums, and the kernel's own loop with the square
+// roots left out. Every kernel does at least the work of each.
 #pragma once
 
 #include "measure/Kernels.h"

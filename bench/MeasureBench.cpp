@@ -10,7 +10,6 @@
 //
 //   curvetally_bench [--rounds N] [--scenes TEXT]
 // --scenes keeps the whole-run scenes whose name contains TEXT.
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +31,7 @@
 #include "host/ModuleLoader.h"
 #include "host/ProgramPath.h"
 #include "measure/ReferenceLength.h"
+#include "measure/Report.h"
 #include "module/Activation.h"
 
 namespace curvetally::bench {
@@ -103,8 +103,8 @@ bool BenchScene(const SceneShape& shape, const Options& options) {
   const std::vector<std::vector<double>> seconds = RunInterleaved(contenders, options.rounds);
 
   bool same = true;
-  char expected[320];
-  std::snprintf(expected, sizeof expected, "%f m", results[0].total);
+  char expected[kReportTextSize];
+  FormatReport(results[0], expected);
   const double segments = static_cast<double>(MeasuredSegmentCount(shape));
   const double points = static_cast<double>(shape.curves) * shape.pointsPerCurve;
   for (std::size_t p = 0; p < paths.size(); ++p) {
@@ -175,13 +175,6 @@ void BenchKernels(const Options& options) {
     if (avx2 != nullptr) std::printf(" %.2f |", MedianRatio(*avx2, seconds[c]));
     std::printf("\n");
   }
-}
-
-double Seconds(const std::function<void()>& run) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return elapsed.count();
 }
 
 // The first activation after a fresh load of the module file against the

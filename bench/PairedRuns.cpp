@@ -5,16 +5,20 @@
 
 namespace curvetally::bench {
 
+double Seconds(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count();
+}
+
 std::vector<std::vector<double>> RunInterleaved(const std::vector<std::function<void()>>& contenders, int rounds) {
   std::vector<std::vector<double>> seconds(contenders.size());
   for (const auto& run : contenders) run();
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < contenders.size(); ++k) {
       const std::size_t c = round % 2 == 0 ? k : contenders.size() - 1 - k;
-      const auto start = std::chrono::steady_clock::now();
-      contenders[c]();
-      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-      seconds[c].push_back(elapsed.count());
+      seconds[c].push_back(Seconds(contenders[c]));
     }
   }
   return seconds;

@@ -8,6 +8,9 @@
 
 namespace curvetally::bench {
 
+// How long `run` takes, in seconds.
+double Seconds(const std::function<void()>& run);
+
 // seconds[contender][round]. One round first warms every contender and is
 // not kept; the order is reversed every other round.
 std::vector<std::vector<double>> RunInterleaved(const std::vector<std::function<void()>>& contenders, int rounds);

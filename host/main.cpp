@@ -35,17 +35,20 @@ int Fail(const std::string& message) {
 }
 
 // Prints the activation's messages and trace; says so when it showed none.
-void Report(SimHost& host, bool trace, std::int32_t result) {
+// False for an activation that showed nothing.
+bool Report(SimHost& host, bool trace, std::int32_t result) {
   for (const InfoMessage& message : host.Messages())
     std::printf("%s %s\n", Printable(message.first).c_str(), Printable(message.second).c_str());
   std::fflush(stdout);
   if (trace) {
     for (const HostCall& call : host.Log().calls) std::fprintf(stderr, "%s\n", Printable(TraceLine(call)).c_str());
   }
-  if (host.Messages().empty())
+  const bool shown = !host.Messages().empty();
+  if (!shown)
     std::fprintf(stderr, "curvetally-host: the command showed no message; result %d\n", static_cast<int>(result));
   host.ClearMessages();
   host.ClearLog();
+  return shown;
 }
 
 std::string ModulePath(const CommandLine& line) {
@@ -91,14 +94,13 @@ int Run(const CommandLine& line) {
     void* const startValue = module.descriptor->startup != nullptr ? module.descriptor->startup() : nullptr;
     for (long run = 0; run < line.repeat; ++run) {
       const std::int32_t result = host.Activate(command.activate);
-      const bool silent = host.Messages().empty();
-      Report(host, line.trace, result);
+      const bool shown = Report(host, line.trace, result);
       if (!host.Violation().empty()) {
         UnloadModule(module);
         return Fail(modulePath + ": protocol violation: " + host.Violation());
       }
       if (result != 0) {
-        if (!silent) std::fprintf(stderr, "curvetally-host: the command returned %d\n", static_cast<int>(result));
+        if (shown) std::fprintf(stderr, "curvetally-host: the command returned %d\n", static_cast<int>(result));
         status = kExitResult;
       }
     }

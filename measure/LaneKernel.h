@@ -48,12 +48,12 @@ void MeasureBatchLanes(SegmentBatch& batch, const WeightTable& weights) {
       s = Lanes::Add(s, Lanes::Mul(dy, dy));
       return Lanes::Add(s, Lanes::Mul(dx, dx));
     };
-    // Software-pipelined, so that the square-root unit, the binding limit,
-    // is not left waiting: while chord `step`'s root is in flight, the
-    // squares of chord step + 2 and the sample of step + 3 are formed. They
-    // don't depend on the root; only the chord sum does, and it is still
-    // added in step order. Of the depths tried, two steps ahead measured
-    // fastest; deeper is no faster and spills.
+    // Software-pipelined, so that the other arithmetic does not wait on the
+    // square roots: while chord `step`'s root is in flight, the squares of
+    // chord step + 2 and the sample of step + 3 are formed. They don't
+    // depend on the root; only the chord sum does, and it is still added in
+    // step order. Of the depths tried, two steps ahead measured fastest;
+    // deeper is no faster and spills.
     const Sample first = sample(0), second = sample(1);
     Sample later = sample(2);
     V squared = squares(first, second);      // chord `step`

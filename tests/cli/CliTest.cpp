@@ -5,7 +5,6 @@
 
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,6 +12,7 @@
 
 #include "tests/support/InProcess.h"
 #include "tests/support/ReportText.h"
+#include "tests/support/ShellRun.h"
 
 namespace curvetally {
 namespace {
@@ -20,52 +20,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::literals;
 
-struct HostRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A folder of this process's own, removed at exit whatever the results.
-struct TempFolder {
-  fs::path path = fs::temp_directory_path() / ("curvetally-cli-" + std::to_string(::getpid()));
-  TempFolder() { fs::create_directories(path); }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
+using testing::ShellRun;
 
 fs::path WorkDir() {
-  static const TempFolder folder;
+  static const testing::TempFolder folder("curvetally-cli-");
   return folder.path;
 }
 
 // The module file the host runs by default (the Windows DLL under Wine).
-fs::path ModuleFile() {
-  const char* custom = std::getenv("CURVETALLY_MODULE_FILE");
-  return custom != nullptr && *custom != '\0' ? custom : CURVETALLY_MODULE_FILE;
-}
+fs::path ModuleFile() { return testing::FromEnvironment("CURVETALLY_MODULE_FILE", CURVETALLY_MODULE_FILE); }
 
-std::string HostCommand() {
-  const char* custom = std::getenv("CURVETALLY_HOST_COMMAND");
-  return custom != nullptr && *custom != '\0' ? custom : "'" CURVETALLY_HOST_EXE "'";
-}
+std::string HostCommand() { return testing::FromEnvironment("CURVETALLY_HOST_COMMAND", "'" CURVETALLY_HOST_EXE "'"); }
 
 // Runs the host with `args`; or, with `withHost` false, `args` as the whole
 // command line.
-HostRun RunHost(const std::string& args, bool withHost = true) {
-  const fs::path out = WorkDir() / "out.txt";
-  const fs::path err = WorkDir() / "err.txt";
-  const std::string command =
-      (withHost ? HostCommand() + " " : std::string()) + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+ShellRun RunHost(const std::string& args, bool withHost = true) {
+  return testing::RunShell((withHost ? HostCommand() + " " : std::string()) + args, WorkDir());
 }
 
 std::string Example(const char* name) { return std::string("'" CURVETALLY_SOURCE_DIR "/examples/") + name + "'"; }
@@ -81,7 +51,7 @@ TEST(Cli, ExamplesPrintTheirTotals) {
       {"empty.scene", "Total length of curves: 0.000000 m\n"},
   };
   for (const auto& c : cases) {
-    const HostRun run = RunHost(Example(c.scene));
+    const ShellRun run = RunHost(Example(c.scene));
     EXPECT_EQ(run.status, 0) << c.scene << run.err;
     EXPECT_EQ(run.out, c.out) << c.scene;
     EXPECT_EQ(run.err, "") << c.scene;
@@ -89,7 +59,7 @@ TEST(Cli, ExamplesPrintTheirTotals) {
 }
 
 TEST(Cli, DescribeShowsTheDescriptorAsTheHostReadsIt) {
-  const HostRun run = RunHost("--describe");
+  const ShellRun run = RunHost("--describe");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "synchronisation code 0x04121994\n"
@@ -100,7 +70,7 @@ TEST(Cli, DescribeShowsTheDescriptorAsTheHostReadsIt) {
 }
 
 TEST(Cli, TracePrintsEveryHostCall) {
-  const HostRun run = RunHost("--trace " + Example("five-points.scene"));
+  const ShellRun run = RunHost("--trace " + Example("five-points.scene"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "lookup \"Info Messages 2\" 1 -> found\n"
@@ -148,7 +118,7 @@ TEST(Cli, ActivationContract) {
       {"--", 0, total, ""},
   };
   for (const auto& c : cases) {
-    const HostRun run = RunHost(c.args + " " + Example("five-points.scene"));
+    const ShellRun run = RunHost(c.args + " " + Example("five-points.scene"));
     EXPECT_EQ(run.status, c.status) << c.args;
     EXPECT_EQ(run.err, c.err) << c.args;
     std::string expected;
@@ -161,7 +131,7 @@ TEST(Cli, CommaLocaleStillPrintsAPeriod) {
   locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
   if (comma == nullptr) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here; the test command generates it";
   freelocale(comma);
-  const HostRun run = RunHost("LC_ALL=de_DE.UTF-8 " + HostCommand() + " " + Example("five-points.scene"), false);
+  const ShellRun run = RunHost("LC_ALL=de_DE.UTF-8 " + HostCommand() + " " + Example("five-points.scene"), false);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Total length of curves: 14.313727 m\n");
 }
@@ -197,7 +167,7 @@ TEST(Cli, ErrorsNameTheFile) {
       {"", "curvetally-host: no scene given\nusage:"},
   };
   for (const auto& c : cases) {
-    const HostRun run = RunHost(c.args, c.withHost);
+    const ShellRun run = RunHost(c.args, c.withHost);
     EXPECT_EQ(run.status, 2) << c.args;
     EXPECT_EQ(run.out, "") << c.args;
     EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart) << c.args << "\n" << run.err;
@@ -214,7 +184,7 @@ TEST(Cli, TestScenesPrintTheInProcessTotal) {
     ASSERT_TRUE(host::LoadSceneFile(entry.path().string(), scene, error)) << error;
     const std::string expected =
         "Total length of curves: " + testing::ReportTextOf(testing::MeasureInProcess(scene).total) + "\n";
-    const HostRun run = RunHost("'" + entry.path().string() + "'");
+    const ShellRun run = RunHost("'" + entry.path().string() + "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, expected) << entry.path();
     ++scenes;
@@ -252,7 +222,7 @@ TEST(Cli, LargeCoordinatesShowTheLastBits) {
     }
     const double total = testing::MeasureInProcess(scene).total;
     const std::string expected = "Total length of curves: " + testing::ReportTextOf(total) + "\n";
-    const HostRun run = RunHost("'" + file.string() + "'");
+    const ShellRun run = RunHost("'" + file.string() + "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, expected) << file;
   }

@@ -8,8 +8,6 @@
 // CURVETALLY_TOTALS_COMMAND a curvetally-totals to compare bits with too
 // (both under Wine, say).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cinttypes>
 #include <cmath>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/InProcess.h"
+#include "tests/support/ShellRun.h"
 
 namespace curvetally {
 namespace {
@@ -61,26 +60,15 @@ std::string BitsOf(double total) {
   return text;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string CommandFromEnvironment(const char* name, const std::string& otherwise) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : otherwise;
-}
-
 // The command's standard output, with carriage returns dropped; -1 as the
 // status when it did not exit normally.
 std::string RunCommand(const std::string& command, int& status) {
-  const fs::path out = fs::temp_directory_path() / ("curvetally-corpus-" + std::to_string(::getpid()) + ".txt");
-  const int raw = std::system((command + " >'" + out.string() + "'").c_str());
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::string text = ReadFile(out);
-  fs::remove(out);
-  std::erase(text, '\r');
-  return text;
+  static const testing::TempFolder folder("curvetally-corpus-");
+  testing::ShellRun run = testing::RunShell(command, folder.path);
+  status = run.status;
+  std::fputs(run.err.c_str(), stderr);  // as the host wrote it
+  std::erase(run.out, '\r');
+  return run.out;
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -109,7 +97,7 @@ TEST_P(Manifest, TotalsHaveTheReferenceBits) {
     EXPECT_EQ(BitsOf(result.total), row.bits) << row.scene << ": " << result.total;
   }
   // Another build's totals program, given all scenes at once.
-  const std::string totals = CommandFromEnvironment("CURVETALLY_TOTALS_COMMAND", "");
+  const std::string totals = testing::FromEnvironment("CURVETALLY_TOTALS_COMMAND", "");
   if (totals.empty()) return;
   std::string command = totals;
   for (const Expected& row : rows) command += " " + Quoted(row.scene);
@@ -131,7 +119,7 @@ TEST_P(Manifest, TotalsHaveTheReferenceBits) {
 }
 
 TEST_P(Manifest, HostShowsTheReferenceText) {
-  const std::string host = CommandFromEnvironment("CURVETALLY_HOST_COMMAND", Quoted(CURVETALLY_HOST_EXE));
+  const std::string host = testing::FromEnvironment("CURVETALLY_HOST_COMMAND", Quoted(CURVETALLY_HOST_EXE));
   for (const Expected& row : rows) {
     int status;
     const std::string out = RunCommand(host + " " + Quoted(row.scene), status);

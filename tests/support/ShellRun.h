@@ -1,0 +1,34 @@
+// Programs run through the shell, as a user runs them, for the tests of the
+// command line and of the real module file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace curvetally::testing {
+
+struct ShellRun {
+  int status;  // the exit status; -1 when the command did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` with its output captured in files under `folder`.
+ShellRun RunShell(const std::string& command, const std::filesystem::path& folder);
+
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+// The environment variable `name`, or `otherwise` when it is unset or empty.
+std::string FromEnvironment(const char* name, const std::string& otherwise);
+
+// A folder of this process's own under the temporary folder, removed with
+// everything in it when the object goes, whatever the tests' results.
+struct TempFolder {
+  explicit TempFolder(const std::string& prefix);
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::filesystem::path path;
+};
+
+}  // namespace curvetally::testing
