@@ -2,8 +2,8 @@
 # Builds everything and runs every test:
 #   - the 32-bit Windows DLL and host, cross-compiled, and its release zip;
 #   - the native build's tests, the command-line cases again under Wine, and
-#     the validation suite (hostile hosts, failed allocations, load cycles,
-#     random sessions);
+#     the validation suite (hostile hosts, host behaviours in turn, failed
+#     allocations, load cycles);
 #   - the same under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   - the totals' bits compared across the native, debug, sanitizer and
 #     Windows builds;
