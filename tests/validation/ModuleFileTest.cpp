@@ -16,6 +16,7 @@
 #include "measure/ReferenceLength.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/InProcess.h"
+#include "tests/support/Manifest.h"
 #include "tests/support/ReportText.h"
 
 namespace curvetally {
@@ -24,16 +25,6 @@ namespace {
 using host::SimHost;
 
 const char* const kOutOfMemory = "not measured: out of memory";
-
-// Forty curves of three points: the queue grows twice, at the 15th and 30th.
-host::Scene GrowingScene() {
-  std::vector<testing::CurveSpec> curves;
-  for (int c = 0; c < 40; ++c) {
-    const double x = c;
-    curves.push_back({{{x, 0, 0}, {x + 1, 0.5 * x, 0}, {x + 1, x, 1}}, c % 3 == 0 ? 13u : 1u});
-  }
-  return testing::SceneOf(curves);
-}
 
 std::string TotalText(const host::Scene& scene) {
   return testing::ReportTextOf(testing::MeasureInProcess(scene, MeasureCurvesReference).total);
@@ -99,8 +90,14 @@ int SweepPoint(const host::Scene& scene, const std::string& expected, std::int64
 }
 
 TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
-  const host::Scene scene = GrowingScene();
-  const std::string expected = TotalText(scene);
+  // 33 curves of 2 to 5 points: the queue grows twice, at the 15th and 30th.
+  const testing::Expected corpus =
+      testing::ManifestRow(CURVETALLY_SOURCE_DIR "/tests/corpus/manifest.txt", "queue-33.scene");
+  ASSERT_FALSE(corpus.text.empty());
+  host::Scene scene;
+  std::string error;
+  ASSERT_TRUE(host::LoadSceneFile(corpus.scene, scene, error)) << error;
+  const std::string& expected = corpus.text;
   std::int64_t injected = 0;
   std::int64_t highest = 0;
   for (const bool failLater : {false, true}) {
