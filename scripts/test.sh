@@ -2,13 +2,13 @@
 # Builds everything and runs every test:
 #   - the 32-bit Windows DLL and host, cross-compiled, and its release zip;
 #   - the native build's tests, the command-line cases again under Wine, and
-#     the validation suite (hostile hosts, failed allocations, load cycles,
-#     random sessions);
+#     the validation suite (hostile hosts, host behaviours in turn, failed
+#     allocations, load cycles);
 #   - the same under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   - the totals' bits compared across the native, debug, sanitizer and
 #     Windows builds;
 #   - the load cycles under valgrind, and a bounded run of each fuzzer.
-# Ends with one summary line.
+# Ends with CTest's own closing lines of the native and sanitizer runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -25,17 +25,16 @@ export WINEPREFIX=$windows_build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="msc
 [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
-# A failing ctest run does not stop the steps after it; the summary counts it
-# and the script fails at the end.
+# A failing ctest run does not stop the steps after it; the script fails at
+# the end.
 status=0
 for preset in native sanitize; do
   echo "== $preset"
-  rm -rf "build/$preset/stats" && mkdir -p "build/$preset/stats"
   # The Wine cases drive the Windows binaries, the same for both runs: once is enough.
   wine_cases=$([ "$preset" = native ] && echo "$windows_build" || true)
   cmake --preset "$preset" -DCURVETALLY_TESTS=ON -DCURVETALLY_WINDOWS_BUILD="$wine_cases" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" --output-junit "$PWD/build/$preset/ctest-junit.xml" | tee "build/$preset/ctest.log" ||
+  ctest --preset "$preset" --no-tests=error --output-junit "$PWD/build/$preset/ctest-junit.xml" | tee "build/$preset/ctest.log" ||
     status=1
 done
 
@@ -55,24 +54,17 @@ done
 wine "$windows_build/bin/curvetally-totals.exe" "${scenes[@]}" | tr -d '\r' >"$windows_build/totals.txt"
 diff -u build/native/totals.txt "$windows_build/totals.txt"
 echo "identical 64-bit totals for ${#scenes[@]} scenes on the native, debug, sanitizer and Windows builds"
-build/native/bin/curvetally-identity 300 | tee build/native/identity.txt
-wine "$windows_build/bin/curvetally-identity.exe" 300 | tr -d '\r' | tee "$windows_build/identity.txt"
-# Each build checks its own kernels; the digests show the totals agree too.
-diff <(tail -n 1 build/native/identity.txt) <(tail -n 1 "$windows_build/identity.txt")
 
 echo "== load cycles under valgrind"
 valgrind --quiet --leak-check=full --errors-for-leak-kinds=definite,indirect --error-exitcode=1 \
   build/native/bin/module_file_tests --gtest_brief=1 --gtest_filter='ModuleFile.LoadCycles*:ModuleFile.Many*'
 
 echo "== fuzzing"
-scripts/fuzz.sh | tee build/fuzz-summary.log
-fuzz_summary=$(tail -n 1 build/fuzz-summary.log)
+scripts/fuzz.sh
 
-sum() { cat build/native/stats/*.txt build/sanitize/stats/*.txt 2>/dev/null | awk -v k="$1" '$1 == k { s += $2 } END { print s + 0 }'; }
-fuzz_runs=$(echo "$fuzz_summary" | sed -n 's/^fuzz: \([0-9]*\) executions.*/\1/p')
-fuzz_findings=$(echo "$fuzz_summary" | sed -n 's/.*, \([0-9]*\) findings$/\1/p')
-echo "validation: $(sum cases) cases tried, $(sum allocation_failures) allocation failure points injected," \
-  "$(sum load_cycles) load cycles and $(sum activations) activations run, ${fuzz_runs:-0} fuzz executions," \
-  "${fuzz_findings:-0} findings"
-scripts/ctest-summary.sh build/native/ctest-junit.xml build/sanitize/ctest-junit.xml
+# CTest's own closing lines, from its pass line on, of each run.
+for preset in native sanitize; do
+  echo "== ctest $preset"
+  sed -n '/tests passed, .* tests failed out of /,$p' "build/$preset/ctest.log"
+done
 exit $status

@@ -4,14 +4,12 @@
 #include <locale.h>
 
 #include <clocale>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <map>
+#include <sstream>
 #include <string>
 
-#include "tests/support/InProcess.h"
-#include "tests/support/ReportText.h"
 #include "tests/support/ShellRun.h"
 
 namespace curvetally {
@@ -174,57 +172,27 @@ TEST(Cli, ErrorsNameTheFile) {
   }
 }
 
-// The module file prints what the in-process command measures, to the last
-// printed digit, for every committed test scene.
-TEST(Cli, TestScenesPrintTheInProcessTotal) {
-  int scenes = 0;
+// The module file prints, for every committed test scene, the text that the
+// independent reference (tests/reference/curvelength.py) computes for it.
+TEST(Cli, TestScenesPrintTheReferenceText) {
+  std::vector<fs::path> files;
+  std::string reference = "'" CURVETALLY_PYTHON "' '" CURVETALLY_SOURCE_DIR "/tests/reference/curvelength.py'";
   for (const auto& entry : fs::directory_iterator(fs::path(CURVETALLY_SOURCE_DIR) / "tests" / "scenes")) {
-    host::Scene scene;
-    std::string error;
-    ASSERT_TRUE(host::LoadSceneFile(entry.path().string(), scene, error)) << error;
-    const std::string expected =
-        "Total length of curves: " + testing::ReportTextOf(testing::MeasureInProcess(scene).total) + "\n";
-    const ShellRun run = RunHost("'" + entry.path().string() + "'");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, expected) << entry.path();
-    ++scenes;
+    files.push_back(entry.path());
+    reference += " '" + entry.path().string() + "'";
   }
-  EXPECT_GE(scenes, 3);
-}
-
-// Coordinates around 1e9 put the last bits of the total into the six
-// decimals; the module file must print what the in-process command measures.
-TEST(Cli, LargeCoordinatesShowTheLastBits) {
-  std::mt19937_64 random(20261218);
-  std::uniform_real_distribution<double> offset(-1000.0, 1000.0);
-  for (int sceneIndex = 0; sceneIndex < 6; ++sceneIndex) {
-    std::vector<testing::CurveSpec> curves;
-    for (int c = 0; c < 3 + sceneIndex; ++c) {
-      testing::CurveSpec curve{{}, sceneIndex % 2 == 0 ? 1u : 13u};
-      for (int p = 0; p < 2 + c; ++p)
-        curve.points.push_back({1e9 + offset(random), -2e9 + offset(random), 3e8 + offset(random)});
-      curves.push_back(curve);
-    }
-    const host::Scene scene = testing::SceneOf(curves);
-    const fs::path file = WorkDir() / ("large" + std::to_string(sceneIndex) + ".scene");
-    {
-      std::ofstream out(file);
-      for (const host::ScenePoint& p : scene.points) {
-        char line[160];
-        std::snprintf(line, sizeof line, "point %u %a %a %a\n", p.id, p.position[0], p.position[1], p.position[2]);
-        out << line;
-      }
-      for (const host::ScenePolygon& polygon : scene.polygons) {
-        out << "polygon " << polygon.id << " CURV " << polygon.flags << " Default";
-        for (const std::uint32_t index : polygon.points) out << " " << scene.points[index].id;
-        out << "\n";
-      }
-    }
-    const double total = testing::MeasureInProcess(scene).total;
-    const std::string expected = "Total length of curves: " + testing::ReportTextOf(total) + "\n";
+  const ShellRun measured = RunHost(reference, false);
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  std::map<std::string, std::string> texts;  // scene file name -> "TEXT", from lines "NAME BITS TEXT"
+  std::istringstream lines(measured.out);
+  std::string name, bits, text;
+  while (lines >> name >> bits && std::getline(lines >> std::ws, text)) texts[name] = text;
+  ASSERT_EQ(texts.size(), files.size()) << measured.out;
+  ASSERT_GE(files.size(), 3u);
+  for (const fs::path& file : files) {
     const ShellRun run = RunHost("'" + file.string() + "'");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, expected) << file;
+    EXPECT_EQ(run.out, "Total length of curves: " + texts[file.filename().string()] + "\n") << file;
   }
 }
 

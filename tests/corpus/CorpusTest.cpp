@@ -1,8 +1,8 @@
-// Every scene of a manifest, with the total's 64-bit pattern and the text
-// that the independent reference (tests/reference) computed for it: the
-// committed corpus, and random scenes the reference draws at test time.
-// Each scene is measured in-process for its bits and run through the real
-// module file by the command-line host for its text.
+// Every scene of the corpus, with the total's 64-bit pattern and the text
+// that the independent reference (tests/reference) computed for it. Each
+// scene is measured in-process by every path, the shipped one, every batch
+// kernel this processor runs and the scalar form, for its bits, and run
+// through the real module file by the command-line host for its text.
 //
 // CURVETALLY_HOST_COMMAND may name another way to start the host, and
 // CURVETALLY_TOTALS_COMMAND a curvetally-totals to compare bits with too
@@ -15,13 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "measure/ReferenceLength.h"
 #include "tests/support/InProcess.h"
+#include "tests/support/Manifest.h"
 #include "tests/support/ShellRun.h"
 
 namespace curvetally {
@@ -29,27 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Expected {
-  std::string scene;  // the scene file's path
-  std::string bits;   // "0x" and 16 hex digits, or "nan"
-  std::string text;   // the message's second text
-};
-
-std::vector<Expected> ReadManifest(const fs::path& manifest) {
-  std::vector<Expected> rows;
-  std::ifstream file(manifest);
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    Expected row;
-    fields >> row.scene >> row.bits;
-    std::getline(fields >> std::ws, row.text);
-    row.scene = (manifest.parent_path() / row.scene).string();
-    rows.push_back(row);
-  }
-  return rows;
-}
+using testing::Expected;
 
 std::string BitsOf(double total) {
   if (std::isnan(total)) return "nan";
@@ -73,28 +54,35 @@ std::string RunCommand(const std::string& command, int& status) {
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-fs::path ManifestPath(const std::string& name) {
-  return name == "corpus" ? fs::path(CURVETALLY_SOURCE_DIR "/tests/corpus/manifest.txt")
-                          : fs::path(CURVETALLY_RANDOM_SCENES "/manifest.txt");
-}
+const fs::path kManifest = CURVETALLY_SOURCE_DIR "/tests/corpus/manifest.txt";
 
-class Manifest : public ::testing::TestWithParam<std::string> {
+class Corpus : public ::testing::Test {
  protected:
   void SetUp() override {
-    rows = ReadManifest(ManifestPath(GetParam()));
-    ASSERT_FALSE(rows.empty()) << ManifestPath(GetParam());
+    rows = testing::ReadManifest(kManifest);
+    ASSERT_FALSE(rows.empty()) << kManifest;
   }
   std::vector<Expected> rows;
 };
 
-TEST_P(Manifest, TotalsHaveTheReferenceBits) {
+TEST_F(Corpus, TotalsHaveTheReferenceBits) {
+  struct Path {
+    std::string name;
+    host::MeasurePath path;
+  };
+  std::vector<Path> paths = {{"shipped", {}}, {"straightforward", MeasureCurvesReference}};
+  for (const KernelIsa isa : kKernelIsas) {
+    if (KernelFor(isa) != nullptr) paths.push_back({IsaName(isa), host::KernelPath(KernelFor(isa))});
+  }
   for (const Expected& row : rows) {
     host::Scene scene;
     std::string error;
     ASSERT_TRUE(host::LoadSceneFile(row.scene, scene, error)) << error;
-    const MeasureResult result = testing::MeasureInProcess(scene);
-    EXPECT_EQ(result.fault, MeasureFault::none) << row.scene;
-    EXPECT_EQ(BitsOf(result.total), row.bits) << row.scene << ": " << result.total;
+    for (const Path& path : paths) {
+      const MeasureResult result = testing::MeasureInProcess(scene, path.path);
+      EXPECT_EQ(result.fault, MeasureFault::none) << row.scene << ", " << path.name;
+      EXPECT_EQ(BitsOf(result.total), row.bits) << row.scene << ", " << path.name << ": " << result.total;
+    }
   }
   // Another build's totals program, given all scenes at once.
   const std::string totals = testing::FromEnvironment("CURVETALLY_TOTALS_COMMAND", "");
@@ -118,7 +106,7 @@ TEST_P(Manifest, TotalsHaveTheReferenceBits) {
   }
 }
 
-TEST_P(Manifest, HostShowsTheReferenceText) {
+TEST_F(Corpus, HostShowsTheReferenceText) {
   const std::string host = testing::FromEnvironment("CURVETALLY_HOST_COMMAND", Quoted(CURVETALLY_HOST_EXE));
   for (const Expected& row : rows) {
     int status;
@@ -127,9 +115,6 @@ TEST_P(Manifest, HostShowsTheReferenceText) {
     EXPECT_EQ(out, "Total length of curves: " + row.text + "\n") << row.scene;
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Scenes, Manifest, ::testing::Values("corpus", "random"),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace curvetally

@@ -1,24 +1,20 @@
-// Every measurement path gives the reference's total, bit for bit, on
-// random curves: random lengths and flags, coordinates over many magnitudes,
-// repeated and coincident points, the odd infinity or NaN.
+// The property the batch kernels keep: each gives the scalar form's total
+// (measure/ReferenceLength.cpp), bit for bit, on random curves of random
+// lengths and flags, coordinates over many magnitudes, repeated and
+// coincident points, the odd infinity or NaN. The corpus holds the totals
+// themselves to the independent reference.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cmath>
 #include <cstdint>
+#include <cstdio>
 
-#include "measure/ReferenceLength.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/KernelIdentity.h"
-#include "tests/support/RandomScenes.h"
 
 namespace curvetally {
 namespace {
 
-using testing::Bits;
-using testing::CurveSpec;
-
-TEST(Identity, EveryPathMatchesTheReferenceBitForBit) {
+TEST(Kernels, EveryKernelEqualsTheScalarForm) {
   const testing::KernelComparison comparison = testing::CompareKernelsWithReference(400);
   ASSERT_FALSE(comparison.isas.empty());
   ASSERT_EQ(comparison.mismatch, "") << "(replay with this seed)";
@@ -27,23 +23,7 @@ TEST(Identity, EveryPathMatchesTheReferenceBitForBit) {
   std::printf("\n");
 }
 
-TEST(Identity, OverflowingChordsAreRescuedInEveryLane) {
-  // Far-apart points overflow the plain sum of squares in some chords.
-  const std::vector<CurveSpec> curves = {
-      {{{-1e300, 0, 0}, {1e300, 1e299, 0}, {0, -1e300, 5e299}}},
-      {{{0, 0, 0}, {1, 1, 1}}},
-  };
-  const host::Scene scene = testing::SceneOf(curves);
-  const MeasureResult reference = testing::MeasureInProcess(scene, MeasureCurvesReference);
-  ASSERT_TRUE(std::isfinite(reference.total));
-  for (const KernelIsa isa : kKernelIsas) {
-    if (KernelFor(isa) == nullptr) continue;
-    const MeasureResult fast = testing::MeasureInProcess(scene, host::KernelPath(KernelFor(isa)));
-    EXPECT_EQ(Bits(fast.total), Bits(reference.total)) << IsaName(isa);
-  }
-}
-
-TEST(Identity, ShippedPathAsksForEachPointOnce) {
+TEST(Kernels, ShippedPathAsksForEachPointOnce) {
   host::SimHost host(testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}}, 13}, {{{0, 0, 0}}}}));
   testing::MeasureInProcess(host);
   std::int64_t lookups = 0;

@@ -64,16 +64,16 @@ TEST(WorkedTotals, RepeatedPointBulgesBeyondThePolyline) {
 }
 
 TEST(WorkedTotals, CurvesAddInQueueOrder) {
-  // Each curve length is added to the running total: lengths 1e16 and two
-  // of 1.0 give 1e16 + 2 in this order, 1e16 if regrouped from the right.
+  // Each curve's length is added to the running total. The segment of 1e16
+  // measures 1e16 exactly, so after the two of 1.0 the total is 1e16 + 2;
+  // regrouped from the right, 1 + (1 + 1e16) rounds to 1e16.
   const std::vector<CurveSpec> curves = {
       {{{0, 0, 0}, {1, 0, 0}}},
       {{{0, 0, 0}, {1, 0, 0}}},
       {{{0, 0, 0}, {1e16, 0, 0}}},
   };
-  const double lengthOfBig = MeasureInProcess(SceneOf({curves[2]})).total;
-  const double expected = lengthOfBig + (1.0 + (1.0 + 0.0));
-  EXPECT_EQ(MeasureInProcess(SceneOf(curves)).total, expected);
+  EXPECT_EQ(MeasureInProcess(SceneOf({curves[2]})).total, 1e16);
+  EXPECT_EQ(MeasureInProcess(SceneOf(curves)).total, 1e16 + 2.0);
 }
 
 }  // namespace

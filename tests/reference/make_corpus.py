@@ -3,10 +3,9 @@
 
     python3 tests/reference/make_corpus.py            # rewrites tests/corpus/
     python3 tests/reference/make_corpus.py --check    # fails when tests/corpus/ differs
-    python3 tests/reference/make_corpus.py --random DIR [COUNT]   # seeded random scenes
 
-The corpus is a fixed list of small scenes, each built so that a changed
-weight, tangent, segment range, summation, chord order, selection or type
+The corpus is a fixed list of scenes, each built so that a changed weight,
+tangent, segment range, summation, chord order, batch, selection or type
 rule alters at least one 64-bit total. The manifest has one line a scene:
 the scene's path relative to the manifest, the total's 64-bit pattern
 ("nan" for a NaN) and the text the command shows. Every expectation comes
@@ -80,7 +79,7 @@ def corpus():
     scenes = []
 
     def add(name, scene):
-        scenes.append((name, scene.text()))
+        scenes.append((name, scene if isinstance(scene, str) else scene.text()))
 
     # Every continuity flag value, alone and with other bits, on asymmetric curves.
     for flags in (1, 5, 9, 13, 0x3, 0x17, 0x8B, 0xFFFFFFFF, 0x80000005, 0x1F9):
@@ -227,7 +226,68 @@ def corpus():
         s = SceneText(f"five points, flags {flags}")
         s.polygon(curvelength.FIVE, flags)
         add(f"five-points-{flags}", s)
+
+    # Past the batch boundary: the command measures segments, of one curve or
+    # of consecutive ones, in batches of 256, and must carry a curve's sum
+    # across a batch's end.
+    for n, flags in ((300, 1), (520, 13)):
+        s = SceneText(f"one curve of {n} points, flags {flags}: the curve runs on through batch ends")
+        s.polygon(walk(rng, n, 0.8), flags)
+        add(f"long-curve-{n}", s)
+    # A curve of 255, 256 or 257 segments (by its flags), then one of 3 and
+    # one of 1: the curves after it straddle the batch end, start the next
+    # batch, or follow a curve that ran one segment past the end.
+    for segments, flags, n in ((255, 1, 256), (256, 5, 258), (257, 9, 259)):
+        s = SceneText(f"a curve of {segments} segments ({n} points, flags {flags}), then curves of 3 and 1")
+        s.polygon(walk(rng, n, 0.6), flags)
+        s.polygon(walk(rng, 4, 1.3, (5.0, -2.0, 1.0)), 1)
+        s.polygon(walk(rng, 2, 2.1, (-3.0, 4.0, 0.0)), 1)
+        add(f"batch-straddle-{segments}", s)
+    # Curves whose segments end exactly at a batch end and one past it, with
+    # every continuity flag, curves that add nothing between them, and the
+    # last segment at a batch end: (points, flags) in turn, with the running
+    # count of segments.
+    s = SceneText("curves ending exactly at and one past batch ends (every 256 segments), with continuity flags")
+    for n, flags in ((256, 1),   # 255
+                     (2, 1),     # 256: exactly at the end
+                     (2, 5),     # no segment, at the boundary
+                     (259, 13),  # 512: exactly at the end
+                     (4, 13),    # 513: one past it
+                     (256, 9),   # 767
+                     (4, 5),     # 769: across the end
+                     (1, 1),     # no segment
+                     (257, 5)):  # 1024: the last segment ends the batch
+        s.polygon(walk(rng, n, 0.7, (0.0, float(n % 7), 0.0)), flags)
+    add("batch-ends", s)
+    # More than a thousand curves of 2 to 5 points over a shared pool of
+    # points: the queue grows seven times, and curves fall across batch ends
+    # wherever they come.
+    s = SceneText("1200 curves of 2 to 5 points, over 500 shared points")
+    pool = [s.point(p) for p in walk(rng, 500, 0.9)]
+    for c in range(1200):
+        n = rng.randint(2, 5)
+        first = rng.randrange(len(pool) - n)
+        s.polygon([], (1, 5, 9, 13, 1, 0x17)[c % 6], ids=pool[first:first + n])
+    add("thousand-curves", s)
+
+    # Scenes drawn at random: curves of mixed sizes, flags, magnitudes and
+    # spellings, with other polygons among them.
+    for seed in range(1, 21):
+        add(f"random-{seed:02d}", random_scene(seed))
     return scenes
+
+
+def walk(rng, n, scale, offset=(0.0, 0.0, 0.0)):
+    """n asymmetric points with coordinates of three decimals, which keep a
+    large scene's lines short."""
+    points = []
+    x, y, z = offset
+    for _ in range(n):
+        x = round(x + rng.uniform(0.2, 1.5) * scale, 3)
+        y = round(y + rng.uniform(-1.0, 1.0) * scale, 3)
+        z = round(z + rng.uniform(-0.7, 0.9) * scale, 3)
+        points.append((x, y, z))
+    return points
 
 
 def random_scene(seed):
@@ -312,10 +372,6 @@ def main(argv):
         return 0
     if argv[1:] == ["--check"]:
         return 0 if check(CORPUS_DIR, corpus()) else 1
-    if argv[1] == "--random" and len(argv) in (3, 4):
-        count = int(argv[3]) if len(argv) == 4 else 300
-        write(argv[2], [(f"seed-{seed:04d}", random_scene(seed)) for seed in range(1, count + 1)])
-        return 0
     print(__doc__.strip().split("\n\n")[1], file=sys.stderr)
     return 2
 

@@ -1,7 +1,5 @@
 #include "tests/support/InProcess.h"
 
-#include "tests/support/Contained.h"
-
 namespace curvetally::testing {
 
 host::Scene SceneOf(const std::vector<CurveSpec>& curves) {
@@ -36,8 +34,8 @@ ShownRun ActivateAndRecord(host::SimHost& host, ActivateFunction activate) {
   run.result = host.Activate(activate);
   run.messages = static_cast<std::int32_t>(host.Messages().size());
   if (!host.Messages().empty()) {
-    SetText(run.title, host.Messages().back().first);
-    SetText(run.text, host.Messages().back().second);
+    run.title = host.Messages().back().first;
+    run.text = host.Messages().back().second;
   }
   return run;
 }

@@ -31,13 +31,13 @@ MeasureResult MeasureInProcess(const host::Scene& scene, const MeasurePath& path
 
 std::vector<std::string> TraceOf(const host::SimHost& host);
 
-// One activation as a plain record, for a child process to send back: the
-// result, how many info messages it showed, and the last of them.
+// What one activation returned and showed: the result, how many info
+// messages, and the last of them.
 struct ShownRun {
   std::int32_t result = -1;
   std::int32_t messages = 0;
-  char title[32] = {};
-  char text[kReportTextSize] = {};
+  std::string title;
+  std::string text;
 };
 
 // Activates `host` once, with its earlier messages cleared.

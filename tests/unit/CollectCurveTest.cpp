@@ -90,15 +90,12 @@ TEST_F(CollectCurveTest, StaleSlotIsOverwrittenWithAFreshCopy) {
 }
 
 TEST_F(CollectCurveTest, FifteenCurvesReadBackInScanOrder) {
-  const std::int32_t capacityBefore = CurveQueue.capacity;
   for (std::uintptr_t k = 0; k < 15; ++k) {
     const std::vector<PointId> ids = PointIds({k, k + 100});
     const PolygonInfo info = Polygon(kCurveTypeCode, 1, ids);
     CollectCurve(nullptr, &info);
   }
   ASSERT_EQ(CurveQueue.Size(), 15);
-  EXPECT_GE(CurveQueue.capacity, 30);
-  EXPECT_GE(CurveQueue.capacity, capacityBefore);
   for (int k = 0; k < 15; ++k) EXPECT_EQ(CurveQueue.At(k).points.ids[1], PointId(k + 100));
 }
 

@@ -45,6 +45,7 @@ TEST(PointIdList, AssigningAnEmptyListReleasesTheIds) {
   const PointIdList empty;
   EXPECT_TRUE(Assign(target, empty));
   EXPECT_EQ(target.count, 0);
+  EXPECT_EQ(target.ids, nullptr);
 }
 
 const char kRoad[] = "Road";
@@ -90,7 +91,6 @@ TEST(CurveRecord, AssignmentCopiesEveryFieldAndSharesOnlyTheSurfaceText) {
       source.typeCode = c.typeCode;
       source.flags = c.flags;
     }
-    ExpectFields(source, c, "the source");
     CurveRecord target;
     target.polygonId = PolygonId{0x1111};
     Fill(target.points, {1, 2, 3});

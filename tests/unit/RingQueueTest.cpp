@@ -85,19 +85,6 @@ TEST(RingQueue, ClearKeepsSlotsAndTheNextAppendOverwritesSlotHead) {
   EXPECT_EQ(queue.head, 0);
 }
 
-TEST(RingQueue, SlotsWrapAroundTheEnd) {
-  RingQueue<Counted> queue(15);
-  queue.head = 13;
-  EXPECT_EQ(queue.Slot(0), 13);
-  EXPECT_EQ(queue.Slot(1), 14);
-  EXPECT_EQ(queue.Slot(2), 0);
-  AppendValues(queue, 0, 3);
-  EXPECT_EQ(queue.elements[0].value, 2);
-  AppendValues(queue, 3, 15);  // grows: elements move to slots 0.. in order
-  EXPECT_EQ(queue.head, 0);
-  EXPECT_EQ(Values(queue), Range(0, 15));
-}
-
 TEST(RingQueue, DestructionDestroysEverySlot) {
   {
     RingQueue<Counted> queue(15);

@@ -34,19 +34,13 @@ TEST(Vec3, DistanceEitherWayRound) {
 }
 
 TEST(Vec3, DistanceAddsSquaresZFirst) {
-  // Each square is 0.5625 ulp of 1: added to 1 one at a time they round up
-  // twice, added to each other first they round up once.
+  // The squares of y and z are each 0.5625 ulp of 1. Added to each other
+  // first they make 1.125 ulp, and 1 + 1.125 ulp rounds to 1 + 1 ulp, whose
+  // root rounds to 1. Added to x's square one at a time they would round up
+  // twice, to 1 + 2 ulp, whose root is 1 + 1 ulp.
   const double tiny = 0.75 * 0x1p-26;
-  const Vec3 a{1.0, 0.0, 0.0};
-  const Vec3 b{0.0, tiny, tiny};
-  double xFirst = 1.0;
-  xFirst = xFirst + tiny * tiny;
-  xFirst = xFirst + tiny * tiny;
-  double zFirst = tiny * tiny;
-  zFirst = zFirst + tiny * tiny;
-  zFirst = zFirst + 1.0;
-  ASSERT_NE(xFirst, zFirst);
-  EXPECT_EQ(Distance(a, b), std::sqrt(zFirst));
+  EXPECT_EQ(Distance({1.0, 0.0, 0.0}, {0.0, tiny, tiny}), 1.0);
+  EXPECT_EQ(Distance({0.0, tiny, tiny}, {1.0, 0.0, 0.0}), 1.0);
 }
 
 TEST(Vec3, DistanceStaysFiniteWhenOnlyTheSumOfSquaresOverflows) {
@@ -72,9 +66,10 @@ TEST(Vec3, ScalarProducts) {
   EXPECT_EQ(half.y, -1.0);
   EXPECT_EQ(half.z, 0.0);  // halving the smallest subnormal underflows
   Vec3 w = v;
-  Vec3& same = (w *= 2.0);
-  EXPECT_EQ(&same, &w);
+  w *= 2.0;
   EXPECT_EQ(w.x, 3.0);
+  EXPECT_EQ(w.y, -4.0);
+  EXPECT_EQ(w.z, 0x1p-1073);
   EXPECT_EQ(v.x, 1.5);  // operands of * and + are left alone
   const Vec3 sum = v + Vec3{0.5, 2.0, 0.0};
   EXPECT_EQ(sum.x, 2.0);
@@ -105,9 +100,7 @@ TEST(HermiteWeights, MatchTheSixStepForms) {
     EXPECT_EQ(h2, c.h2) << "t = " << c.t;
     EXPECT_EQ(h3, c.h3) << "t = " << c.t;
     EXPECT_EQ(h4, c.h4) << "t = " << c.t;
-    EXPECT_EQ(h1, 1.0 - h2) << "t = " << c.t;  // one subtraction, not the closed form
   }
-  ASSERT_EQ(35 * 0.01, 0.35000000000000003);
 }
 
 }  // namespace

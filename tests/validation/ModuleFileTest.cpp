@@ -3,20 +3,21 @@
 // the host, show the right total or say it could not, keep its queue sound
 // for the next run, and leave nothing behind when it is unloaded.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <valgrind/valgrind.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "host/ModuleLoader.h"
 #include "measure/ReferenceLength.h"
-#include "tests/support/Contained.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/InProcess.h"
+#include "tests/support/Manifest.h"
 #include "tests/support/ReportText.h"
-#include "tests/support/Stats.h"
 
 namespace curvetally {
 namespace {
@@ -24,16 +25,6 @@ namespace {
 using host::SimHost;
 
 const char* const kOutOfMemory = "not measured: out of memory";
-
-// Forty curves of three points: the queue grows twice, at the 15th and 30th.
-host::Scene GrowingScene() {
-  std::vector<testing::CurveSpec> curves;
-  for (int c = 0; c < 40; ++c) {
-    const double x = c;
-    curves.push_back({{{x, 0, 0}, {x + 1, 0.5 * x, 0}, {x + 1, x, 1}}, c % 3 == 0 ? 13u : 1u});
-  }
-  return testing::SceneOf(curves);
-}
 
 std::string TotalText(const host::Scene& scene) {
   return testing::ReportTextOf(testing::MeasureInProcess(scene, MeasureCurvesReference).total);
@@ -58,54 +49,68 @@ Loaded Load() {
   return loaded;
 }
 
-// What a child sends back from one point of the sweep.
-struct SweepPoint {
-  bool loaded;
-  bool reached;                 // the run made at least n allocations
-  testing::ShownRun failed;     // the run with the failure
-  testing::ShownRun recovered;  // the next, normal run
-  std::int64_t blocksLeft;      // after unload
-  char problem[256];            // why it did not load, or the host's violation
+// How one point of the sweep ended, as its process's exit status.
+enum SweepEnd : int {
+  kSound = 0,   // the failure was injected and everything held
+  kPastTheEnd,  // the run made fewer than n allocations: the sweep is done
+  kUnsound,     // the child said on stderr what went wrong
 };
 
+// Loads the module, runs it with allocation n failed (and every later one
+// with `failLater`), then runs it normally and unloads it. Runs in a death
+// test's child process, so a crash fails just this point.
+int SweepPoint(const host::Scene& scene, const std::string& expected, std::int64_t n, bool failLater) {
+  const std::int64_t liveBefore = testing::LiveNothrowBlocks();
+  Loaded loaded = Load();
+  if (loaded.activate == nullptr) {
+    std::fprintf(stderr, "the module did not load: %s\n", loaded.error.c_str());
+    return kUnsound;
+  }
+  SimHost host(scene);
+  testing::ArmAllocationFailure({n, failLater});
+  const std::string failed = testing::Describe(testing::ActivateAndRecord(host, loaded.activate));
+  const bool reached = testing::NothrowAllocations() >= n;
+  testing::DisarmAllocationFailure();
+  const std::string recovered = testing::Describe(testing::ActivateAndRecord(host, loaded.activate));
+  const std::string violation = host.Violation();
+  host::UnloadModule(loaded.module);
+  const std::int64_t blocksLeft = testing::LiveNothrowBlocks() - liveBefore;
+  bool sound = true;
+  const auto fail = [&](const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    sound = false;
+  };
+  if (failed != testing::DescribeReport(expected) && failed != testing::DescribeReport(kOutOfMemory))
+    fail("the run with the failure showed: " + failed);
+  if (recovered != testing::DescribeReport(expected)) fail("the next run showed: " + recovered);
+  if (!violation.empty()) fail("the host saw: " + violation);
+  if (blocksLeft != 0) fail(std::to_string(blocksLeft) + " blocks left after unload");
+  if (!sound) return kUnsound;
+  return reached ? kSound : kPastTheEnd;
+}
+
 TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
-  const host::Scene scene = GrowingScene();
-  const std::string expected = TotalText(scene);
+  // 33 curves of 2 to 5 points: the queue grows twice, at the 15th and 30th.
+  const testing::Expected corpus =
+      testing::ManifestRow(CURVETALLY_SOURCE_DIR "/tests/corpus/manifest.txt", "queue-33.scene");
+  ASSERT_FALSE(corpus.text.empty());
+  host::Scene scene;
+  std::string error;
+  ASSERT_TRUE(host::LoadSceneFile(corpus.scene, scene, error)) << error;
+  const std::string& expected = corpus.text;
   std::int64_t injected = 0;
   std::int64_t highest = 0;
   for (const bool failLater : {false, true}) {
     for (std::int64_t n = 1;; ++n) {
-      const testing::Contained<SweepPoint> child = testing::RunContained([&] {
-        SweepPoint point{};
-        const std::int64_t liveBefore = testing::LiveNothrowBlocks();
-        Loaded loaded = Load();
-        point.loaded = loaded.activate != nullptr;
-        if (!point.loaded) {
-          testing::SetText(point.problem, loaded.error);
-          return point;
-        }
-        SimHost host(scene);
-        testing::ArmAllocationFailure({n, failLater});
-        point.failed = testing::ActivateAndRecord(host, loaded.activate);
-        point.reached = testing::NothrowAllocations() >= n;
-        testing::DisarmAllocationFailure();
-        point.recovered = testing::ActivateAndRecord(host, loaded.activate);
-        testing::SetText(point.problem, host.Violation());
-        host::UnloadModule(loaded.module);
-        point.blocksLeft = testing::LiveNothrowBlocks() - liveBefore;
-        return point;
-      });
-      const std::string at = "failing allocation " + std::to_string(n) + (failLater ? " and later" : "");
-      ASSERT_TRUE(child.end.status == testing::ChildStatus::normal) << at << ": " << testing::Describe(child.end);
-      const SweepPoint& point = child.record;
-      ASSERT_TRUE(point.loaded) << point.problem;
-      EXPECT_STREQ(point.problem, "") << at;
-      EXPECT_EQ(point.blocksLeft, 0) << at << ": blocks left after unload";
-      const std::string failed = testing::Describe(point.failed);
-      EXPECT_TRUE(failed == testing::DescribeReport(expected) || failed == testing::DescribeReport(kOutOfMemory))
-          << at << " showed: " << failed;
-      EXPECT_EQ(testing::Describe(point.recovered), testing::DescribeReport(expected)) << "after " << at;
-      if (!point.reached) break;
+      int status = -1;
+      const auto endedSoundly = [&status](int s) {
+        status = s;
+        return WIFEXITED(s) && (WEXITSTATUS(s) == kSound || WEXITSTATUS(s) == kPastTheEnd);
+      };
+      EXPECT_EXIT(std::_Exit(SweepPoint(scene, expected, n, failLater)), endedSoundly, "")
+          << "failing allocation " << n << (failLater ? " and later" : "");
+      // Past the run's last allocation, or a point that failed (said above).
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != kSound) break;
       ++injected;
       if (n > highest) highest = n;
     }
@@ -113,7 +118,6 @@ TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
   std::printf("allocation failure points injected: %lld, the highest N: %lld\n", static_cast<long long>(injected),
               static_cast<long long>(highest));
   EXPECT_GT(highest, 40);  // the sweep really reached the collection's allocations
-  testing::RecordStat("allocation_failures", injected);
 }
 
 long ResidentKiB() {
@@ -152,7 +156,6 @@ TEST(ModuleFile, LoadCyclesLeaveNothingBehind) {
   } else {
     EXPECT_LE(residentAtEnd, residentAt10 + 1024) << "resident memory grew over the load cycles";
   }
-  testing::RecordStat("load_cycles", kCycles);
 }
 
 TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
@@ -191,7 +194,6 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
   ASSERT_EQ(host.Violation(), "");
   host::UnloadModule(loaded.module);
   EXPECT_EQ(testing::LiveNothrowBlocks(), liveBefore);
-  testing::RecordStat("activations", kActivations);
 }
 
 }  // namespace
