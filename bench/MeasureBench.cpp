@@ -27,7 +27,7 @@
 #include "bench/Processor.h"
 #include "bench/SyntheticScenes.h"
 #include "curves/CurveQueue.h"
-#include "host/InProcessRun.h"
+#include "tests/support/InProcessRun.h"
 #include "host/ModuleLoader.h"
 #include "host/ProgramPath.h"
 #include "measure/ReferenceLength.h"

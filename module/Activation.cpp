@@ -1,7 +1,7 @@
 #include "module/Activation.h"
 
 #include "context/HostContext.h"
-#include "measure/MeasureSelectedCurves.h"
+#include "measure/CollectAndMeasure.h"
 #include "measure/Report.h"
 #include "module/MessageService.h"
 

@@ -1,4 +1,4 @@
-#include "measure/MeasureSelectedCurves.h"
+#include "measure/CollectAndMeasure.h"
 
 #include "context/HostContext.h"
 #include "curves/CollectCurve.h"

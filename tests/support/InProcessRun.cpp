@@ -1,7 +1,7 @@
-#include "host/InProcessRun.h"
+#include "tests/support/InProcessRun.h"
 
 #include "curves/CurveQueue.h"
-#include "measure/MeasureSelectedCurves.h"
+#include "measure/CollectAndMeasure.h"
 #include "module/Activation.h"
 
 namespace curvetally::host {
