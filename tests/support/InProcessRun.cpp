@@ -7,38 +7,42 @@
 namespace curvetally::host {
 namespace {
 
-MeasureResult measured;
-const MeasurePath* measurePath;
+// What one run takes in and hands back, through the server data the host
+// passes to the activation.
+struct InProcessRun {
+  const MeasurePath* path;
+  MeasureResult result;
+};
 
-// The activation's work with the report replaced by keeping the result.
-void MeasureOnly(bool editOpen) {
-  if (!editOpen) {
-    measured = {0.0, MeasureFault::editRefused};
-    return;
-  }
+MeasureResult MeasureOpenEdit(const MeasurePath& path) {
+  if (path.curves == nullptr) return CollectAndMeasure(path.kernel != nullptr ? path.kernel : ChosenKernel());
   const MeasureFault fault = CollectSelectedCurves();
-  if (fault != MeasureFault::none) {
-    measured = {0.0, fault};
-  } else {
-    measured = *measurePath ? (*measurePath)(CurveQueue) : MeasureCurves(CurveQueue);
-  }
+  return fault != MeasureFault::none ? MeasureResult{0.0, fault} : path.curves(CurveQueue);
 }
 
-std::int32_t CT_HOSTCALL ActivateMeasureOnly(std::int32_t version, HostGlobalFunction lookup, void* local, void*) {
-  return RunActivation(version, lookup, local, MeasureOnly);
+// ActivateCommand's steps, with the result kept instead of shown.
+std::int32_t CT_HOSTCALL ActivateKeepingResult(std::int32_t version, HostGlobalFunction lookup, void* local,
+                                               void* serverData) {
+  InProcessRun& run = *static_cast<InProcessRun*>(serverData);
+  std::int32_t result = kActivationDone;
+  if (!StartActivation(version, lookup, local, result)) return result;
+  if (BeginActivationEdit()) run.result = MeasureOpenEdit(*run.path);
+  EndActivationEdit();
+  return kActivationDone;
 }
 
 }  // namespace
 
 MeasureResult MeasureInProcess(SimHost& host, const MeasurePath& path) {
-  measured = {0.0, MeasureFault::editRefused};
-  measurePath = &path;
-  host.Activate(ActivateMeasureOnly);
-  return measured;
+  InProcessRun run{&path, {0.0, MeasureFault::editRefused}};
+  host.Activate(ActivateKeepingResult, &run);
+  return run.result;
 }
 
 MeasurePath KernelPath(BatchKernel kernel) {
-  return [kernel](const RingQueue<CurveRecord>& curves) { return MeasureCurvesFast(curves, kernel); };
+  MeasurePath path;
+  path.kernel = kernel;
+  return path;
 }
 
 }  // namespace curvetally::host
