@@ -18,7 +18,8 @@ namespace curvetally::host {
 struct MeasurePath {
   using Curves = MeasureResult (*)(const RingQueue<CurveRecord>& curves);
   MeasurePath() = default;
-  MeasurePath(Curves measure) : curves(measure) {}  // NOLINT: a measurement stands for its path
+  // Implicit, so that a measurement such as MeasureCurvesReference stands for its path.
+  MeasurePath(Curves measure) : curves(measure) {}
 
   BatchKernel kernel = nullptr;
   Curves curves = nullptr;
