@@ -27,12 +27,13 @@
 #include "bench/Processor.h"
 #include "bench/SyntheticScenes.h"
 #include "curves/CurveQueue.h"
-#include "host/InProcessRun.h"
+#include "host/FindCommand.h"
 #include "host/ModuleLoader.h"
 #include "host/ProgramPath.h"
 #include "measure/ReferenceLength.h"
 #include "measure/Report.h"
 #include "module/Activation.h"
+#include "tests/support/InProcessRun.h"
 
 namespace curvetally::bench {
 namespace {

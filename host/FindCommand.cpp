@@ -1,7 +1,7 @@
+#include "host/FindCommand.h"
+
 #include <cstdio>
 #include <cstring>
-
-#include "host/ModuleLoader.h"
 
 namespace curvetally::host {
 namespace {
@@ -15,6 +15,11 @@ bool IsTerminator(const ServerRecord& record) {
 }
 
 }  // namespace
+
+std::string DescribeServer(const ServerRecord& record) {
+  const auto quoted = [](const char* name) { return name != nullptr ? '"' + std::string(name) + '"' : "null"; };
+  return "class " + quoted(record.className) + " name " + quoted(record.serverName);
+}
 
 std::string HexCode(std::uint32_t code) {
   char text[16];

@@ -1,5 +1,5 @@
-// Loading a module file as the host does, and finding its command. The
-// operating system's loader sits behind LoadModule and UnloadModule.
+// Loading a module file as the host does; the operating system's loader
+// sits behind it. Finding the command in it: host/FindCommand.h.
 #pragma once
 
 #include <string>
@@ -20,18 +20,5 @@ void UnloadModule(LoadedModule& module);
 
 // Whether the loader still has the file mapped (false once it has left).
 bool ModuleResident(const std::string& path);
-
-struct CommandEntry {
-  ActivateFunction activate = nullptr;
-  int serverCount = 0;  // records before the all-zero one
-};
-
-// Checks the descriptor's codes and walks its server list to the all-zero
-// record, finding the command `name` of class `className`.
-bool FindCommand(const ModuleDescriptor& descriptor, const char* className, const char* name, CommandEntry& entry,
-                 std::string& error);
-
-// A 32-bit code as the host's messages spell it: 0x and eight hex digits.
-std::string HexCode(std::uint32_t code);
 
 }  // namespace curvetally::host

@@ -69,10 +69,10 @@ SimHost::~SimHost() {
 
 PointId SimHost::PointHandle(std::uint32_t pointIndex) { return PointHandles::Encode(pointIndex); }
 
-std::int32_t SimHost::Activate(ActivateFunction activate) {
+std::int32_t SimHost::Activate(ActivateFunction activate, void* serverData) {
   SimHost* const outer = active;
   active = this;
-  const std::int32_t result = activate(settings_.version, LookupEntry, &local_, nullptr);
+  const std::int32_t result = activate(settings_.version, LookupEntry, &local_, serverData);
   active = outer;
   if (editOpen_) {
     Violate("the activation returned with the mesh edit still open");

@@ -40,9 +40,11 @@ class SimHost {
   SimHost(const SimHost&) = delete;
   SimHost& operator=(const SimHost&) = delete;
 
-  // One activation, with the version of the settings; the result is logged
-  // last. A violation found before stays the one reported.
-  std::int32_t Activate(ActivateFunction activate);
+  // One activation, with the version of the settings and `serverData` as
+  // the server's data (a module's command does not read it; an in-process
+  // caller keeps its state there); the result is logged last. A violation
+  // found before stays the one reported.
+  std::int32_t Activate(ActivateFunction activate, void* serverData = nullptr);
 
   const CallLog& Log() const { return log_; }
   void ClearLog() { log_.calls.clear(); }

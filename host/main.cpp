@@ -11,6 +11,7 @@
 #endif
 
 #include "host/CommandLine.h"
+#include "host/FindCommand.h"
 #include "host/ModuleLoader.h"
 #include "host/Printable.h"
 #include "host/ProgramPath.h"
@@ -67,7 +68,7 @@ int Describe(const CommandLine& line) {
   CommandEntry command;
   const bool found = FindCommand(d, kCommandClass, kCommandName, command, error);
   for (int i = 0; d.servers != nullptr && i < command.serverCount; ++i)
-    std::printf("server %d: class \"%s\" name \"%s\"\n", i + 1, d.servers[i].className, d.servers[i].serverName);
+    std::printf("server %d: %s\n", i + 1, DescribeServer(d.servers[i]).c_str());
   std::printf("servers before the all-zero record: %d\n", command.serverCount);
   UnloadModule(module);
   return found ? kExitOk : Fail(modulePath + ": " + error);

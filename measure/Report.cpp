@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "module/MessageService.h"
-
 namespace curvetally {
 namespace {
 
@@ -42,12 +40,6 @@ void FormatReport(const MeasureResult& result, char (&text)[kReportTextSize]) {
   *end++ = ' ';
   *end++ = 'm';
   *end = '\0';
-}
-
-void ShowReport(const MeasureResult& result) {
-  char text[kReportTextSize];
-  FormatReport(result, text);
-  MessageService->info(kReportTitle, text);
 }
 
 }  // namespace curvetally

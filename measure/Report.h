@@ -1,4 +1,4 @@
-// The text the command shows for a run's total.
+// The text the command shows for a run's total; the activation shows it.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +16,5 @@ constexpr std::size_t kReportTextSize = 320;
 // "%f m" of the total with a period whatever the process locale, or
 // "not measured: ..." when the run has no total to show.
 void FormatReport(const MeasureResult& result, char (&text)[kReportTextSize]);
-
-// Formats the result and shows it through the acquired message service.
-void ShowReport(const MeasureResult& result);
 
 }  // namespace curvetally

@@ -1,39 +1,59 @@
 #include "module/Activation.h"
 
 #include "context/HostContext.h"
-#include "measure/MeasureSelectedCurves.h"
+#include "measure/CollectAndMeasure.h"
 #include "measure/Report.h"
 #include "module/MessageService.h"
 
 namespace curvetally {
 namespace {
 
-void MeasureAndReport(bool editOpen) {
-  if (editOpen) {
-    MeasureSelectedCurves();
-  } else {
-    ShowReport({0.0, MeasureFault::editRefused});
-  }
+// One info message, while the edit is still open: the title and the total,
+// or why there is none.
+void ShowReport(const MeasureResult& result) {
+  char text[kReportTextSize];
+  FormatReport(result, text);
+  MessageService->info(kReportTitle, text);
 }
 
 }  // namespace
 
 MessageFuncs* MessageService = nullptr;
 
-std::int32_t RunActivation(std::int32_t version, HostGlobalFunction lookup, void* local, ActivationWork work) {
-  if (version != kCommandInterfaceVersion) return kActivationBadVersion;
+bool StartActivation(std::int32_t version, HostGlobalFunction lookup, void* local, std::int32_t& result) {
+  result = kActivationDone;
+  if (version != kCommandInterfaceVersion) {
+    result = kActivationBadVersion;
+    return false;
+  }
   MessageService = static_cast<MessageFuncs*>(lookup("Info Messages 2", kUseAcquire));
-  if (MessageService == nullptr) return kActivationNoMessages;
-  if (BindHostServices(lookup, static_cast<CommandLocal*>(local)) == nullptr) return kActivationDone;
-  // No point edit or polygon buffers; the user's selection decides.
-  work(BeginMeshEdit(0, 0, 1) != 0);
-  EndMeshEdit(0, 0);
-  return kActivationDone;
+  if (MessageService == nullptr) {
+    result = kActivationNoMessages;
+    return false;
+  }
+  return BindHostServices(lookup, static_cast<CommandLocal*>(local)) != nullptr;
 }
+
+// No point edit or polygon buffers; the user's selection decides.
+bool BeginActivationEdit() { return BeginMeshEdit(0, 0, 1) != 0; }
+
+void MeasureSelectedCurves() { ShowReport(CollectAndMeasure(ChosenKernel())); }
+
+void EndActivationEdit() { EndMeshEdit(0, 0); }
 
 extern "C" std::int32_t CT_HOSTCALL ActivateCommand(std::int32_t version, HostGlobalFunction lookup, void* local,
                                                     void* /*serverData*/) {
-  return RunActivation(version, lookup, local, MeasureAndReport);
+  std::int32_t result = kActivationDone;
+  if (!StartActivation(version, lookup, local, result)) return result;
+  if (BeginActivationEdit()) {
+    MeasureSelectedCurves();
+  } else {
+    // The refusal is shown in place of a total, so the user is never left
+    // without a message.
+    ShowReport({0.0, MeasureFault::editRefused});
+  }
+  EndActivationEdit();
+  return kActivationDone;
 }
 
 }  // namespace curvetally

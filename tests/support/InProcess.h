@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/InProcessRun.h"
+#include "tests/support/InProcessRun.h"
 #include "host/Scene.h"
 #include "host/SimHost.h"
 #include "measure/Measurement.h"

@@ -65,7 +65,7 @@ TEST_F(CollectCurveTest, RecordCopiesThePolygonAndOwnsItsIds) {
   EXPECT_EQ(record.surfaceName, info.surfaceName);
   ASSERT_EQ(record.points.count, 4);
   EXPECT_EQ(NumbersOf(record.points.ids, 4), (std::vector<std::uintptr_t>{5, 6, 5, 7}));
-  EXPECT_EQ(LastCollectFault(), CollectFault::none);
+  EXPECT_EQ(LastCollectFault(), MeasureFault::none);
 }
 
 TEST_F(CollectCurveTest, CurveWithoutPointsIsCollectedWithNoArray) {
@@ -104,12 +104,12 @@ TEST_F(CollectCurveTest, ImpossiblePointListsAreFaultsNotCurves) {
   PolygonInfo negative = Polygon(kCurveTypeCode, 1, ids);
   negative.pointCount = -1;
   EXPECT_EQ(CollectCurve(nullptr, &negative), 0);
-  EXPECT_EQ(LastCollectFault(), CollectFault::badPolygon);
+  EXPECT_EQ(LastCollectFault(), MeasureFault::badPolygon);
   ResetCollectFault();
   PolygonInfo missing = Polygon(kCurveTypeCode, 1, ids);
   missing.points = nullptr;
   EXPECT_EQ(CollectCurve(nullptr, &missing), 0);
-  EXPECT_EQ(LastCollectFault(), CollectFault::badPolygon);
+  EXPECT_EQ(LastCollectFault(), MeasureFault::badPolygon);
   EXPECT_EQ(CurveQueue.Size(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "host/FindCommand.h"
 #include "host/ModuleLoader.h"
 #include "measure/ReferenceLength.h"
 #include "tests/support/FailingAllocator.h"

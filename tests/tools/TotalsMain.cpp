@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/InProcessRun.h"
 #include "host/Scene.h"
 #include "measure/ReferenceLength.h"
+#include "tests/support/InProcessRun.h"
 
 int main(int argc, char** argv) {
   using namespace curvetally;
