@@ -239,8 +239,10 @@ void BenchUnits(const Options& options) {
     for (double& t : root) t /= static_cast<double>(kPasses) * kRootChains;
     for (double& t : chord) t *= 30.0 / (static_cast<double>(kPasses) * 2 * kArithmeticChains);
     const double ratio = MedianRatio(chord, root);
+    // Within a tenth of each other, run-to-run spread can swap them.
+    const char* binds = ratio > 1.1 ? "the arithmetic" : ratio < 0.9 ? "the square root" : "neither clearly";
     std::printf("| %s | %.3f | %.3f | %.2f | %s |\n", names[n].c_str(), Median(root) * 1e9, Median(chord) * 1e9, ratio,
-                ratio > 1.0 ? "the arithmetic" : "the square root");
+                binds);
   }
 }
 
