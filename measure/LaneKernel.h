@@ -46,11 +46,25 @@ void MeasureBatchLanes(SegmentBatch& batch, const WeightTable& weights) {
                                             {&SegmentBatch::t0x, &SegmentBatch::t0y, &SegmentBatch::t0z},
                                             {&SegmentBatch::t1x, &SegmentBatch::t1y, &SegmentBatch::t1z}};
   static constexpr Weights kWeights[4] = {&WeightTable::h1, &WeightTable::h2, &WeightTable::h3, &WeightTable::h4};
+  // The weights spread across the lanes. Where a spread is only a load, at
+  // each use; where it also costs a shuffle (SSE2), once a batch into a
+  // table on the stack: in paired runs the SSE2 kernel took 10% less time
+  // so in the 64-bit build and 9% less in the DLL; AVX2 took more.
+  [[maybe_unused]] V spread[Lanes::kSplatIsShuffle ? kStepsPerSegment + 1 : 1][4];
+  if constexpr (Lanes::kSplatIsShuffle) {
+    for (int step = 0; step <= kStepsPerSegment; ++step) {
+      for (int k = 0; k < 4; ++k) spread[step][k] = Lanes::Splat((weights.*kWeights[k])[step]);
+    }
+  }
+  const auto weight = [&](int k, int step) {
+    if constexpr (Lanes::kSplatIsShuffle) return spread[step][k];
+    else return Lanes::Splat((weights.*kWeights[k])[step]);
+  };
   for (int base = 0; base < batch.count; base += Lanes::kWidth) {
     // One coordinate of the sample at `step`: ((p0 h1 + p1 h2) + t0 h3) + t1 h4.
     const auto coordinate = [&](int axis, int step) {
       const auto term = [&](int k) {
-        return Lanes::Mul(Lanes::Load((batch.*kColumns[k][axis]) + base), Lanes::Splat((weights.*kWeights[k])[step]));
+        return Lanes::Mul(Lanes::Load((batch.*kColumns[k][axis]) + base), weight(k, step));
       };
       return Lanes::Add(Lanes::Add(Lanes::Add(term(0), term(1)), term(2)), term(3));
     };
