@@ -64,6 +64,12 @@ struct KernelBatches {
 };
 constexpr int kKernelBatches = 100;
 
+KernelBatches MakeKernelBatches() {
+  KernelBatches made{SegmentBatches(BuildScene(kKernelShape), kKernelBatches), {}};
+  FillWeightTable(made.weights);
+  return made;
+}
+
 std::vector<KernelIsa> AvailableIsas() {
   std::vector<KernelIsa> isas;
   for (const KernelIsa isa : kKernelIsas) {
@@ -92,7 +98,7 @@ struct PathRun {
 
 // Whole runs on one scene: the reference, the shipped activation and each
 // kernel. False when a total differs from the reference's.
-bool BenchScene(const SceneShape& shape, const Options& options, KernelBatches& kernelBatches) {
+bool BenchScene(const SceneShape& shape, const Options& options) {
   host::SimHost host(BuildScene(shape));
   std::vector<PathRun> paths;
   paths.push_back({"reference", [&host] { return host::MeasureInProcess(host, MeasureCurvesReference); }});
@@ -116,23 +122,32 @@ bool BenchScene(const SceneShape& shape, const Options& options, KernelBatches& 
   }
   // The floor of every width in the same rounds, over about as many
   // segments: the lowest of them, per segment, is what no path can beat.
+  // Their batches are gone before the counted runs below.
   const double segments = static_cast<double>(MeasuredSegmentCount(shape));
-  const double batchSegments = static_cast<double>(kernelBatches.batches.size()) * SegmentBatch::kCapacity;
-  const int floorPasses = static_cast<int>(segments / batchSegments) + 1;
-  const std::size_t firstFloor = contenders.size();
-  for (const KernelIsa isa : AvailableIsas()) {
-    contenders.push_back([&kernelBatches, floorPasses, floor = FloorFor(isa)] {
-      for (int pass = 0; pass < floorPasses; ++pass) {
-        for (SegmentBatch& batch : kernelBatches.batches) floor(batch, kernelBatches.weights);
+  std::vector<std::vector<double>> seconds;
+  std::vector<double> lowestFloor;
+  {
+    KernelBatches kernelBatches = MakeKernelBatches();
+    const double batchSegments = static_cast<double>(kernelBatches.batches.size()) * SegmentBatch::kCapacity;
+    const int floorPasses = static_cast<int>(segments / batchSegments) + 1;
+    const std::size_t firstFloor = contenders.size();
+    for (const KernelIsa isa : AvailableIsas()) {
+      contenders.push_back([&kernelBatches, floorPasses, floor = FloorFor(isa)] {
+        for (int pass = 0; pass < floorPasses; ++pass) {
+          for (SegmentBatch& batch : kernelBatches.batches) floor(batch, kernelBatches.weights);
+        }
+      });
+    }
+    seconds = RunInterleaved(contenders, options.rounds);
+    contenders.resize(firstFloor);
+    lowestFloor.resize(seconds[0].size());
+    for (std::size_t round = 0; round < lowestFloor.size(); ++round) {
+      lowestFloor[round] = seconds[firstFloor][round];
+      for (std::size_t f = firstFloor; f < seconds.size(); ++f) {
+        lowestFloor[round] = std::min(lowestFloor[round], seconds[f][round]);
       }
-    });
-  }
-  const std::vector<std::vector<double>> seconds = RunInterleaved(contenders, options.rounds);
-  std::vector<double> lowestFloor(seconds[0].size());
-  for (std::size_t round = 0; round < lowestFloor.size(); ++round) {
-    lowestFloor[round] = seconds[firstFloor][round];
-    for (std::size_t f = firstFloor; f < seconds.size(); ++f) lowestFloor[round] = std::min(lowestFloor[round], seconds[f][round]);
-    lowestFloor[round] /= batchSegments * floorPasses;
+      lowestFloor[round] /= batchSegments * floorPasses;
+    }
   }
   const auto perSegment = [&](std::size_t p) {
     std::vector<double> times = seconds[p];
@@ -173,8 +188,9 @@ bool BenchScene(const SceneShape& shape, const Options& options, KernelBatches& 
 }
 
 // Each kernel alone, and its floor, on full batches of the kernel scene.
-void BenchKernels(const Options& options, KernelBatches& kernelBatches) {
+void BenchKernels(const Options& options) {
   constexpr int kPasses = 10;
+  KernelBatches kernelBatches = MakeKernelBatches();
   std::vector<SegmentBatch>& batches = kernelBatches.batches;
   const WeightTable& weights = kernelBatches.weights;
   std::vector<std::string> names;
@@ -315,17 +331,15 @@ int main(int argc, char** argv) {
     BenchUnits(options);
     return 0;
   }
-  KernelBatches kernelBatches{SegmentBatches(BuildScene(kKernelShape), kKernelBatches), {}};
-  FillWeightTable(kernelBatches.weights);
   std::printf(
       "| scene | path | segments/s | vs lowest floor | vs reference | lookups/point | allocations/curve | module peak MiB |"
       " module bytes/point |\n| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n");
   bool same = true;
   for (const SceneShape& shape : kShapes) {
-    if (shape.name.find(options.scenes) != std::string::npos) same = BenchScene(shape, options, kernelBatches) && same;
+    if (shape.name.find(options.scenes) != std::string::npos) same = BenchScene(shape, options) && same;
     std::fflush(stdout);
   }
-  BenchKernels(options, kernelBatches);
+  BenchKernels(options);
   std::printf(
       "\nOn examples/five-points.scene, the module file loaded afresh each round:\n\n"
       "| first activation, us | warm activation, us | first vs warm |\n| ---: | ---: | ---: |\n");
