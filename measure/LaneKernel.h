@@ -20,7 +20,7 @@ namespace curvetally {
 namespace {
 
 // How the step loop is laid out; every layout gives the same bits. Chosen
-// by paired benchmark runs of depths 0 to 6 and unrolling 1 to 5 in both the
+// by paired benchmark runs of depths 0 to 8 and unrolling 1 to 5 in both the
 // 64-bit build and the 32-bit DLL (8 vector registers), where this one was
 // the fastest or level with it in every width (bench/README.md).
 //
