@@ -1,7 +1,8 @@
-// The floor and the kernel without its roots in Avx512 lanes, compiled for that instruction set only.
+// The floor, the kernel without its roots and the unit loops in Avx512 lanes, compiled for that instruction set only.
 #if defined(__AVX512F__)
 #include "bench/FloorKernels.h"
 #include "bench/FloorLoop.h"
+#include "bench/UnitLoops.h"
 
 namespace curvetally::bench {
 
@@ -12,6 +13,10 @@ void MeasureFloorAvx512(SegmentBatch& batch, const WeightTable& weights) {
 void MeasureWithoutRootsAvx512(SegmentBatch& batch, const WeightTable& weights) {
   MeasureWithoutRootsLanes<Avx512Lanes>(batch, weights);
 }
+
+void RootsLoopAvx512(double* out, int passes) { RootsLoop<Avx512Lanes>(out, passes); }
+
+void ArithmeticLoopAvx512(double* out, int passes) { ArithmeticLoop<Avx512Lanes>(out, passes); }
 
 }  // namespace curvetally::bench
 #endif

@@ -12,6 +12,16 @@ BatchKernel FloorFor(KernelIsa isa);
 // The kernel of that width with its square roots left out.
 BatchKernel WithoutRootsFor(KernelIsa isa);
 
+// The unit loops (bench/UnitLoops.h) of a vector width: square roots alone
+// and a chord's kind of arithmetic alone. Null where the build or the
+// processor lacks the width, and for scalar lanes.
+using UnitLoop = void (*)(double* out, int passes);
+struct UnitLoops {
+  UnitLoop roots = nullptr;
+  UnitLoop arithmetic = nullptr;
+};
+UnitLoops UnitLoopsFor(KernelIsa isa);
+
 void MeasureFloorScalar(SegmentBatch& batch, const WeightTable& weights);
 void MeasureFloorSse2(SegmentBatch& batch, const WeightTable& weights);
 void MeasureFloorAvx2(SegmentBatch& batch, const WeightTable& weights);
@@ -20,5 +30,11 @@ void MeasureWithoutRootsScalar(SegmentBatch& batch, const WeightTable& weights);
 void MeasureWithoutRootsSse2(SegmentBatch& batch, const WeightTable& weights);
 void MeasureWithoutRootsAvx2(SegmentBatch& batch, const WeightTable& weights);
 void MeasureWithoutRootsAvx512(SegmentBatch& batch, const WeightTable& weights);
+void RootsLoopSse2(double* out, int passes);
+void RootsLoopAvx2(double* out, int passes);
+void RootsLoopAvx512(double* out, int passes);
+void ArithmeticLoopSse2(double* out, int passes);
+void ArithmeticLoopAvx2(double* out, int passes);
+void ArithmeticLoopAvx512(double* out, int passes);
 
 }  // namespace curvetally::bench

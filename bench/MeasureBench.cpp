@@ -3,13 +3,18 @@
 // machine's drift falls on all of them alike. Three tables, in markdown:
 //   - whole runs through the in-process simulated host (the host's point
 //     lookups are part of the cost): the reference, the shipped activation
-//     (ActivateCommand itself, report included) and each kernel forced;
+//     (ActivateCommand itself, report included) and each kernel forced,
+//     against the lowest kernel floor timed in the same rounds and against
+//     the reference;
 //   - the kernels alone on filled batches, beside the floor of their width;
 //   - the first activation after a fresh load of the module file against a
 //     warm one, on examples/five-points.scene.
 //
-//   curvetally_bench [--rounds N] [--scenes TEXT]
-// --scenes keeps the whole-run scenes whose name contains TEXT.
+//   curvetally_bench [--rounds N] [--scenes TEXT] [--units]
+// --scenes keeps the whole-run scenes whose name contains TEXT. --units
+// times, instead, one square root against a chord's other arithmetic, to
+// tell which unit binds on this processor.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +31,7 @@
 #include "bench/PairedRuns.h"
 #include "bench/Processor.h"
 #include "bench/SyntheticScenes.h"
+#include "bench/UnitLoops.h"
 #include "curves/CurveQueue.h"
 #include "host/FindCommand.h"
 #include "host/ModuleLoader.h"
@@ -49,7 +55,21 @@ const SceneShape& kKernelShape = kShapes[1];
 struct Options {
   int rounds = 11;
   std::string scenes;
+  bool units = false;
 };
+
+// Full batches of the kernel scene: what the kernels alone and the floors run on.
+struct KernelBatches {
+  std::vector<SegmentBatch> batches;
+  WeightTable weights;
+};
+constexpr int kKernelBatches = 100;
+
+KernelBatches MakeKernelBatches() {
+  KernelBatches made{SegmentBatches(BuildScene(kKernelShape), kKernelBatches), {}};
+  FillWeightTable(made.weights);
+  return made;
+}
 
 std::vector<KernelIsa> AvailableIsas() {
   std::vector<KernelIsa> isas;
@@ -101,12 +121,44 @@ bool BenchScene(const SceneShape& shape, const Options& options) {
       results[p] = paths[p].run();
     });
   }
-  const std::vector<std::vector<double>> seconds = RunInterleaved(contenders, options.rounds);
+  // The floor of every width in the same rounds, over about as many
+  // segments: the lowest of them, per segment, is what no path can beat.
+  // Their batches are gone before the counted runs below.
+  const double segments = static_cast<double>(MeasuredSegmentCount(shape));
+  std::vector<std::vector<double>> seconds;
+  std::vector<double> lowestFloor;
+  {
+    KernelBatches kernelBatches = MakeKernelBatches();
+    const double batchSegments = static_cast<double>(kernelBatches.batches.size()) * SegmentBatch::kCapacity;
+    const int floorPasses = static_cast<int>(segments / batchSegments) + 1;
+    const std::size_t firstFloor = contenders.size();
+    for (const KernelIsa isa : AvailableIsas()) {
+      contenders.push_back([&kernelBatches, floorPasses, floor = FloorFor(isa)] {
+        for (int pass = 0; pass < floorPasses; ++pass) {
+          for (SegmentBatch& batch : kernelBatches.batches) floor(batch, kernelBatches.weights);
+        }
+      });
+    }
+    seconds = RunInterleaved(contenders, options.rounds);
+    contenders.resize(firstFloor);
+    lowestFloor.resize(seconds[0].size());
+    for (std::size_t round = 0; round < lowestFloor.size(); ++round) {
+      lowestFloor[round] = seconds[firstFloor][round];
+      for (std::size_t f = firstFloor; f < seconds.size(); ++f) {
+        lowestFloor[round] = std::min(lowestFloor[round], seconds[f][round]);
+      }
+      lowestFloor[round] /= batchSegments * floorPasses;
+    }
+  }
+  const auto perSegment = [&](std::size_t p) {
+    std::vector<double> times = seconds[p];
+    for (double& t : times) t /= segments;
+    return times;
+  };
 
   bool same = true;
   char expected[kReportTextSize];
   FormatReport(results[0], expected);
-  const double segments = static_cast<double>(MeasuredSegmentCount(shape));
   const double points = static_cast<double>(shape.curves) * shape.pointsPerCurve;
   for (std::size_t p = 0; p < paths.size(); ++p) {
     // One more run, counted.
@@ -118,8 +170,9 @@ bool BenchScene(const SceneShape& shape, const Options& options) {
       if (call.kind == host::CallKind::pointInfo) lookups += call.pointInfo.count;
     }
     const double curves = static_cast<double>(CurveQueue.Size());
-    std::printf("| %s | %s | %.3g | %.2f | %.3f | %.0f | %.1f | %.1f |\n", p == 0 ? shape.name.c_str() : "",
-                paths[p].name.c_str(), segments / Median(seconds[p]), MedianRatio(seconds[0], seconds[p]),
+    std::printf("| %s | %s | %.3g | %.2f | %.2f | %.3f | %.0f | %.1f | %.1f |\n", p == 0 ? shape.name.c_str() : "",
+                paths[p].name.c_str(), segments / Median(seconds[p]), MedianRatio(perSegment(p), lowestFloor),
+                MedianRatio(seconds[0], seconds[p]),
                 static_cast<double>(lookups) / points, static_cast<double>(counts.allocations) / curves,
                 static_cast<double>(counts.peakBytes) / (1 << 20), static_cast<double>(counts.peakBytes) / points);
     const bool shipped = p == 1;
@@ -131,16 +184,16 @@ bool BenchScene(const SceneShape& shape, const Options& options) {
       same = false;
     }
   }
+  std::printf("|  | lowest floor, ns/segment | %.1f |  |  |  |  |  |  |\n", Median(lowestFloor) * 1e9);
   return same;
 }
 
 // Each kernel alone, and its floor, on full batches of the kernel scene.
 void BenchKernels(const Options& options) {
-  constexpr int kBatches = 100;
   constexpr int kPasses = 10;
-  std::vector<SegmentBatch> batches = SegmentBatches(BuildScene(kKernelShape), kBatches);
-  WeightTable weights;
-  FillWeightTable(weights);
+  KernelBatches kernelBatches = MakeKernelBatches();
+  std::vector<SegmentBatch>& batches = kernelBatches.batches;
+  const WeightTable& weights = kernelBatches.weights;
   std::vector<std::string> names;
   std::vector<std::function<void()>> contenders;
   // Three contenders a width: the kernel, its floor, and the kernel without
@@ -175,6 +228,38 @@ void BenchKernels(const Options& options) {
                 MedianRatio(seconds[c + 2], seconds[c + 1]));
     if (avx2 != nullptr) std::printf(" %.2f |", MedianRatio(*avx2, seconds[c]));
     std::printf("\n");
+  }
+}
+
+// Which unit binds: one square root's throughput against that of a chord's
+// 30 multiplications, additions and subtractions, paired, per vector width.
+void BenchUnits(const Options& options) {
+  constexpr int kPasses = 1000000;
+  std::vector<std::string> names;
+  std::vector<std::function<void()>> contenders;
+  alignas(64) static double sink[8];
+  for (const KernelIsa isa : AvailableIsas()) {
+    const UnitLoops loops = UnitLoopsFor(isa);
+    if (loops.roots == nullptr) continue;
+    names.push_back(IsaName(isa));
+    contenders.push_back([roots = loops.roots] { roots(sink, kPasses); });
+    contenders.push_back([arithmetic = loops.arithmetic] { arithmetic(sink, kPasses); });
+  }
+  const std::vector<std::vector<double>> seconds = RunInterleaved(contenders, options.rounds);
+  std::printf(
+      "| lanes | one square root, ns | the 30 operations of a chord, ns | chord's arithmetic vs root | binds |\n"
+      "| --- | ---: | ---: | ---: | --- |\n");
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    // Per root and per 30 operations: the timed loops ran kRootChains roots
+    // and 2 * kArithmeticChains operations a pass.
+    std::vector<double> root = seconds[2 * n], chord = seconds[2 * n + 1];
+    for (double& t : root) t /= static_cast<double>(kPasses) * kRootChains;
+    for (double& t : chord) t *= 30.0 / (static_cast<double>(kPasses) * 2 * kArithmeticChains);
+    const double ratio = MedianRatio(chord, root);
+    // Within a tenth of each other, run-to-run spread can swap them.
+    const char* binds = ratio > 1.1 ? "the arithmetic" : ratio < 0.9 ? "the square root" : "neither clearly";
+    std::printf("| %s | %.3f | %.3f | %.2f | %s |\n", names[n].c_str(), Median(root) * 1e9, Median(chord) * 1e9, ratio,
+                binds);
   }
 }
 
@@ -223,8 +308,10 @@ Options ParseOptions(int argc, char** argv) {
       options.rounds = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--scenes") == 0 && i + 1 < argc) {
       options.scenes = argv[++i];
+    } else if (std::strcmp(argv[i], "--units") == 0) {
+      options.units = true;
     } else {
-      std::fprintf(stderr, "usage: curvetally_bench [--rounds N] [--scenes TEXT]\n");
+      std::fprintf(stderr, "usage: curvetally_bench [--rounds N] [--scenes TEXT] [--units]\n");
       std::exit(2);
     }
   }
@@ -241,9 +328,13 @@ int main(int argc, char** argv) {
   std::printf("Processor: %s; features: %s; the shipped path runs %s.\n", ProcessorName().c_str(),
               ProcessorFeatures().c_str(), ChosenName());
   std::printf("%d paired rounds; each ratio is the median of the per-round ratios.\n\n", options.rounds);
+  if (options.units) {
+    BenchUnits(options);
+    return 0;
+  }
   std::printf(
-      "| scene | path | segments/s | vs reference | lookups/point | allocations/curve | module peak MiB |"
-      " module bytes/point |\n| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: |\n");
+      "| scene | path | segments/s | vs lowest floor | vs reference | lookups/point | allocations/curve | module peak MiB |"
+      " module bytes/point |\n| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n");
   bool same = true;
   for (const SceneShape& shape : kShapes) {
     if (shape.name.find(options.scenes) != std::string::npos) same = BenchScene(shape, options) && same;

@@ -31,8 +31,9 @@ BatchKernel KernelFor(KernelIsa isa) {
 }
 
 BatchKernel ChosenKernel() {
-  // The order comes from paired benchmark runs (README, Speed). Every kernel
-  // gives the same bits: the choice changes speed only.
+  // The order is chosen for the 32-bit DLL, the file users install, from
+  // paired benchmark runs (bench/README.md). Every kernel gives the same
+  // bits: the choice changes speed only.
   static constexpr KernelIsa kOrder[] = {KernelIsa::avx512, KernelIsa::avx2, KernelIsa::sse2, KernelIsa::scalar};
   static const BatchKernel chosen = [] {
     for (const KernelIsa isa : kOrder) {

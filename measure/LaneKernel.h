@@ -1,12 +1,13 @@
 // The batch kernel, written once over a lane type (measure/Lanes.h). Each
 // lane does exactly the scalar operations in the scalar order: the sample
 // sums chained left to right, the squares added z first, a correctly rounded
-// square root, and the chords added in step order. Included only by the
-// per-instruction-set kernel sources, each compiled for its own target.
-// Those sources call nothing inline from other headers but the lane types,
-// which have internal linkage: the linker could otherwise keep their
-// AVX-compiled copy of a shared inline function for every caller, and older
-// processors would fault (a test checks their objects for such symbols).
+// square root, and the chords added in step order.
+// Included only by the per-instruction-set kernel sources, each compiled for
+// its own target. Those sources call nothing inline from other headers but
+// the lane types, which have internal linkage: the linker could otherwise
+// keep their AVX-compiled copy of a shared inline function for every caller,
+// and older processors would fault (a test checks their objects for such
+// symbols).
 #pragma once
 
 #include <cmath>
@@ -16,61 +17,87 @@
 
 namespace curvetally {
 
+namespace {
+
+// How the step loop is laid out; every layout gives the same bits. Chosen
+// by paired benchmark runs of depths 0 to 8 and unrolling 1 to 5 in both the
+// 64-bit build and the 32-bit DLL (8 vector registers), where this one was
+// the fastest or level with it in every width (bench/README.md).
+//
+// How many chords' squares are formed before the oldest one's root is
+// taken: the roots then overlap the later chords' arithmetic instead of
+// holding it up. The chord sum is still added in step order.
+constexpr int kRootDepth = 4;
+// Steps in one pass of the step loop, which the compiler lays out one after
+// the other.
+constexpr int kUnroll = 4;
+
+}  // namespace
+
 template <class Lanes>
 void MeasureBatchLanes(SegmentBatch& batch, const WeightTable& weights) {
   using V = typename Lanes::V;
-  struct Sample {
-    V x, y, z;
+  // The four terms of a sample, each a batch column per coordinate and its
+  // weight: p0 h1, p1 h2, t0 h3, t1 h4.
+  using Column = double(SegmentBatch::*)[SegmentBatch::kCapacity];
+  using Weights = double(WeightTable::*)[kStepsPerSegment + 1];
+  static constexpr Column kColumns[4][3] = {{&SegmentBatch::p0x, &SegmentBatch::p0y, &SegmentBatch::p0z},
+                                            {&SegmentBatch::p1x, &SegmentBatch::p1y, &SegmentBatch::p1z},
+                                            {&SegmentBatch::t0x, &SegmentBatch::t0y, &SegmentBatch::t0z},
+                                            {&SegmentBatch::t1x, &SegmentBatch::t1y, &SegmentBatch::t1z}};
+  static constexpr Weights kWeights[4] = {&WeightTable::h1, &WeightTable::h2, &WeightTable::h3, &WeightTable::h4};
+  // The weights spread across the lanes. Where a spread is only a load, at
+  // each use; where it also costs a shuffle (SSE2), once a batch into a
+  // table on the stack: in paired runs the SSE2 kernel took 10% less time
+  // so in the 64-bit build and 9% less in the DLL; AVX2 took more.
+  [[maybe_unused]] V spread[Lanes::kSplatIsShuffle ? kStepsPerSegment + 1 : 1][4];
+  if constexpr (Lanes::kSplatIsShuffle) {
+    for (int step = 0; step <= kStepsPerSegment; ++step) {
+      for (int k = 0; k < 4; ++k) spread[step][k] = Lanes::Splat((weights.*kWeights[k])[step]);
+    }
+  }
+  const auto weight = [&](int k, int step) {
+    if constexpr (Lanes::kSplatIsShuffle) return spread[step][k];
+    else return Lanes::Splat((weights.*kWeights[k])[step]);
   };
   for (int base = 0; base < batch.count; base += Lanes::kWidth) {
-    const V p0x = Lanes::Load(batch.p0x + base), p0y = Lanes::Load(batch.p0y + base),
-            p0z = Lanes::Load(batch.p0z + base);
-    const V p1x = Lanes::Load(batch.p1x + base), p1y = Lanes::Load(batch.p1y + base),
-            p1z = Lanes::Load(batch.p1z + base);
-    const V t0x = Lanes::Load(batch.t0x + base), t0y = Lanes::Load(batch.t0y + base),
-            t0z = Lanes::Load(batch.t0z + base);
-    const V t1x = Lanes::Load(batch.t1x + base), t1y = Lanes::Load(batch.t1y + base),
-            t1z = Lanes::Load(batch.t1z + base);
-    const auto sample = [&](int step) {
-      const V h1 = Lanes::Splat(weights.h1[step]), h2 = Lanes::Splat(weights.h2[step]);
-      const V h3 = Lanes::Splat(weights.h3[step]), h4 = Lanes::Splat(weights.h4[step]);
-      return Sample{Lanes::Add(Lanes::Add(Lanes::Add(Lanes::Mul(p0x, h1), Lanes::Mul(p1x, h2)), Lanes::Mul(t0x, h3)),
-                               Lanes::Mul(t1x, h4)),
-                    Lanes::Add(Lanes::Add(Lanes::Add(Lanes::Mul(p0y, h1), Lanes::Mul(p1y, h2)), Lanes::Mul(t0y, h3)),
-                               Lanes::Mul(t1y, h4)),
-                    Lanes::Add(Lanes::Add(Lanes::Add(Lanes::Mul(p0z, h1), Lanes::Mul(p1z, h2)), Lanes::Mul(t0z, h3)),
-                               Lanes::Mul(t1z, h4))};
+    // One coordinate of the sample at `step`: ((p0 h1 + p1 h2) + t0 h3) + t1 h4.
+    const auto coordinate = [&](int axis, int step) {
+      const auto term = [&](int k) {
+        return Lanes::Mul(Lanes::Load((batch.*kColumns[k][axis]) + base), weight(k, step));
+      };
+      return Lanes::Add(Lanes::Add(Lanes::Add(term(0), term(1)), term(2)), term(3));
     };
-    // The chord's sum of squares, from the earlier sample a to the later b.
-    const auto squares = [](const Sample& a, const Sample& b) {
-      const V dx = Lanes::Sub(a.x, b.x), dy = Lanes::Sub(a.y, b.y), dz = Lanes::Sub(a.z, b.z);
-      V s = Lanes::Mul(dz, dz);
-      s = Lanes::Add(s, Lanes::Mul(dy, dy));
-      return Lanes::Add(s, Lanes::Mul(dx, dx));
+    // The chord's sum of squares from the previous sample to the one at
+    // `step`, which then becomes the previous sample.
+    V previous[3] = {coordinate(0, 0), coordinate(1, 0), coordinate(2, 0)};
+    const auto squares = [&](int step) {
+      const auto square = [&](int axis) {
+        const V current = coordinate(axis, step);
+        const V d = Lanes::Sub(previous[axis], current);
+        previous[axis] = current;
+        return Lanes::Mul(d, d);
+      };
+      V s = square(2);
+      s = Lanes::Add(s, square(1));
+      return Lanes::Add(s, square(0));
     };
-    // Software-pipelined, so that the other arithmetic does not wait on the
-    // square roots: while chord `step`'s root is in flight, the squares of
-    // chord step + 2 and the sample of step + 3 are formed. They don't
-    // depend on the root; only the chord sum does, and it is still added in
-    // step order. Of the depths tried, two steps ahead measured fastest;
-    // deeper is no faster and spills.
-    const Sample first = sample(0), second = sample(1);
-    Sample later = sample(2);
-    V squared = squares(first, second);      // chord `step`
-    V squaredNext = squares(second, later);  // chord step + 1; `later` is sample step + 1
-    Sample latest = sample(3);               // sample step + 2
+    // Squares waiting for their roots, oldest first.
+    V waiting[kRootDepth + 1];
+    for (int step = 1; step <= kRootDepth; ++step) waiting[step - 1] = squares(step);
     V sum = Lanes::Splat(0.0);
-    for (int step = 1; step <= kStepsPerSegment - 3; ++step) {
-      const V root = Lanes::Sqrt(squared);
-      squared = squaredNext;
-      squaredNext = squares(later, latest);
-      later = latest;
-      latest = sample(step + 3);
-      sum = Lanes::Add(root, sum);
+    const auto advance = [&](int step) {
+      waiting[kRootDepth] = squares(step);
+      sum = Lanes::Add(Lanes::Sqrt(waiting[0]), sum);
+      for (int k = 0; k < kRootDepth; ++k) waiting[k] = waiting[k + 1];
+    };
+    int step = kRootDepth + 1;
+    for (; step + kUnroll - 1 <= kStepsPerSegment; step += kUnroll) {
+#pragma GCC unroll kUnroll
+      for (int k = 0; k < kUnroll; ++k) advance(step + k);
     }
-    sum = Lanes::Add(Lanes::Sqrt(squared), sum);
-    sum = Lanes::Add(Lanes::Sqrt(squaredNext), sum);
-    sum = Lanes::Add(Lanes::Sqrt(squares(later, latest)), sum);
+    for (; step <= kStepsPerSegment; ++step) advance(step);
+    for (int k = 0; k < kRootDepth; ++k) sum = Lanes::Add(Lanes::Sqrt(waiting[k]), sum);
     Lanes::Store(batch.length + base, sum);
   }
   // A chord whose sum of squares overflowed is measured again the wide way.

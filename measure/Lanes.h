@@ -1,5 +1,7 @@
 // The lane types the batch kernel runs on: `V` with Load, Store, Splat, Add,
-// Sub, Mul, Sqrt and kWidth. Each vector type is defined only where the
+// Sub, Mul, Sqrt, kWidth and kSplatIsShuffle, whether spreading a double
+// from memory across the lanes costs a shuffle on an arithmetic unit besides
+// the load. Each vector type is defined only where the
 // source is compiled for its instruction set. All of them have internal
 // linkage, so every source that includes this keeps its own copy, and no
 // copy compiled for a wider unit can be shared with a caller built for less.
@@ -17,6 +19,7 @@ namespace {
 struct ScalarLanes {
   using V = double;
   static constexpr int kWidth = 1;
+  static constexpr bool kSplatIsShuffle = false;
   static V Load(const double* p) { return *p; }
   static void Store(double* p, V v) { *p = v; }
   static V Splat(double d) { return d; }
@@ -30,6 +33,7 @@ struct ScalarLanes {
 struct Sse2Lanes {
   using V = __m128d;
   static constexpr int kWidth = 2;
+  static constexpr bool kSplatIsShuffle = true;  // SSE2 has no load that spreads
   static V Load(const double* p) { return _mm_loadu_pd(p); }
   static void Store(double* p, V v) { _mm_storeu_pd(p, v); }
   static V Splat(double d) { return _mm_set1_pd(d); }
@@ -44,6 +48,7 @@ struct Sse2Lanes {
 struct Avx2Lanes {
   using V = __m256d;
   static constexpr int kWidth = 4;
+  static constexpr bool kSplatIsShuffle = false;  // vbroadcastsd
   static V Load(const double* p) { return _mm256_loadu_pd(p); }
   static void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
   static V Splat(double d) { return _mm256_set1_pd(d); }
@@ -58,6 +63,7 @@ struct Avx2Lanes {
 struct Avx512Lanes {
   using V = __m512d;
   static constexpr int kWidth = 8;
+  static constexpr bool kSplatIsShuffle = false;  // vbroadcastsd
   static V Load(const double* p) { return _mm512_loadu_pd(p); }
   static void Store(double* p, V v) { _mm512_storeu_pd(p, v); }
   static V Splat(double d) { return _mm512_set1_pd(d); }
