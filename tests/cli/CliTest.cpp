@@ -252,7 +252,9 @@ TEST(Cli, OnlyRegularFilesAreReadAsScenes) {
       limit = "ulimit -v 262144 && ";
 #endif
     }
-    const ShellRun run = RunHost("cd '" + WorkDir().string() + "' && " + limit + HostCommand() + " " + c.scene, false);
+    // A host that waits on the FIFO for a writer fails the row instead of hanging.
+    const ShellRun run =
+        RunHost("cd '" + WorkDir().string() + "' && " + limit + "timeout 120 " + HostCommand() + " " + c.scene, false);
     EXPECT_EQ(run.status, c.status) << c.scene;
     EXPECT_EQ(run.out, c.out) << c.scene;
     EXPECT_EQ(run.err, windows ? c.windowsErr : c.nativeErr) << c.scene;
