@@ -177,6 +177,23 @@ TEST(Cli, ErrorsNameTheFile) {
   }
 }
 
+// The host finds its default module beside it in a folder whose name is not
+// ASCII: the program copied there with the module.
+TEST(Cli, DefaultModuleIsFoundInAFolderOfAnyName) {
+  const std::string command = HostCommand();
+  const std::size_t quote = command.rfind('\'', command.size() - 2);
+  ASSERT_TRUE(command.back() == '\'' && quote != std::string::npos) << command;
+  const fs::path program = command.substr(quote + 1, command.size() - quote - 2);
+  const fs::path folder = WorkDir() / "pl\u00fcg-ins \u6a21\u5757";
+  fs::create_directories(folder);
+  fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
+  fs::copy_file(ModuleFile(), folder / "curvetally.p", fs::copy_options::overwrite_existing);
+  const std::string moved = command.substr(0, quote) + "'" + (folder / program.filename()).string() + "'";
+  const ShellRun run = RunHost(moved + " " + Example("five-points.scene"), false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Total length of curves: 14.313727 m\n");
+}
+
 // Whether the host under test is the Windows one: the module it loads says.
 bool WindowsHost() {
   std::ifstream module(ModuleFile(), std::ios::binary);
