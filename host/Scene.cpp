@@ -188,12 +188,7 @@ std::string OpenFailure(DWORD code) {
   if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME)
     return std::strerror(ENOENT);
   if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) return std::strerror(EACCES);
-  char text[512];
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                 sizeof text, nullptr);
-  std::string why = n != 0 ? std::string(text, n) : "error " + std::to_string(code);
-  while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
-  return why;
+  return SystemMessage(code);
 }
 
 // Opens the file, then asks the system what it opened: only a file on a disk
