@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/Printable.h"
+
 namespace curvetally::host {
 
 const char* const kUsage =
@@ -9,7 +11,7 @@ const char* const kUsage =
     "Loads the CurveTally module, runs its command on SCENE and prints each\n"
     "message it shows.\n"
     "  --module PATH    the module file (default: curvetally.p beside this program)\n"
-    "  --repeat N       activate N times in one load (default 1)\n"
+    "  --repeat N       activate N times in one load (default 1); numbers are decimal\n"
     "  --reload N       load, activate and unload N times (default 1)\n"
     "  --version N      the interface version passed to the command (default 3)\n"
     "  --without NAME   the host lacks the service NAME (repeatable)\n"
@@ -22,16 +24,11 @@ const char* const kUsage =
 
 namespace {
 
+// Decimal only: a count or a code is never read as hexadecimal or octal.
 template <class Int>
 bool ParseInt(const std::string& text, Int low, Int& value) {
   const char* end = text.data() + text.size();
-  int base = 10;
-  const char* start = text.data();
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    start += 2;
-  }
-  const auto r = std::from_chars(start, end, value, base);
+  const auto r = std::from_chars(text.data(), end, value);
   return !text.empty() && r.ec == std::errc{} && r.ptr == end && value >= low;
 }
 
@@ -47,7 +44,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     }
     if (!options || arg.size() < 2 || arg[0] != '-') {
       if (!line.scenePath.empty()) {
-        error = "one scene only; '" + arg + "' is a second";
+        error = "one scene only; " + Quoted(arg) + " is a second";
         return false;
       }
       line.scenePath = arg;
@@ -79,29 +76,33 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
       if (!value(v)) return false;
       long n = 0;
       if (!ParseInt(v, 1L, n)) {
-        error = arg + " takes a count of 1 or more, not '" + v + "'";
+        error = arg + " takes a count of 1 or more, not " + Quoted(v);
         return false;
       }
       (arg == "--repeat" ? line.repeat : line.reload) = n;
     } else if (arg == "--version") {
       if (!value(v)) return false;
       if (!ParseInt(v, INT32_MIN, line.settings.version)) {
-        error = "--version takes a 32-bit integer, not '" + v + "'";
+        error = "--version takes a 32-bit integer, not " + Quoted(v);
         return false;
       }
     } else if (arg == "--product") {
       if (!value(v)) return false;
       if (!ParseInt(v, 0u, line.settings.productWord)) {
-        error = "--product takes an unsigned 32-bit number, not '" + v + "'";
+        error = "--product takes an unsigned 32-bit number, not " + Quoted(v);
         return false;
       }
     } else {
-      error = "unknown option " + arg;
+      error = "unknown option " + Quoted(arg);
       return false;
     }
   }
   if (line.scenePath.empty() && !line.help && !line.describe) {
     error = "no scene given";
+    return false;
+  }
+  if (line.describe && !line.scenePath.empty()) {
+    error = "--describe takes no scene, but " + Quoted(line.scenePath) + " was given";
     return false;
   }
   return true;

@@ -6,15 +6,7 @@
 namespace curvetally::host {
 namespace {
 
-std::string LastError() {
-  char text[512];
-  const DWORD code = GetLastError();
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                 sizeof text, nullptr);
-  std::string why = n != 0 ? std::string(text, n) : "error " + std::to_string(code);
-  while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
-  return why;
-}
+std::string LastError() { return SystemMessage(GetLastError()); }
 
 // The host loads the file named, as the POSIX loader does with "./": a full
 // path, so no search order applies, and a final '.' for a name without an

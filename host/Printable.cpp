@@ -69,4 +69,21 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+std::string Quoted(std::string_view token) {
+  constexpr std::size_t kShown = 32;
+  std::size_t cut = token.size();
+  if (token.size() > kShown + 8) {
+    cut = kShown;
+    // Not inside a UTF-8 sequence.
+    while (cut > kShown - 3 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;
+  }
+  // Appended piece by piece: GCC 12 warns wrongly on a chain of operator+.
+  std::string quoted = "'";
+  quoted += Printable(token.substr(0, cut));
+  if (cut == token.size()) return quoted += "'";
+  quoted += "...' (";
+  quoted += std::to_string(token.size());
+  return quoted += " bytes)";
+}
+
 }  // namespace curvetally::host

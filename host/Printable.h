@@ -12,4 +12,9 @@ namespace curvetally::host {
 // backslash (Windows paths have them).
 std::string Printable(std::string_view text);
 
+// A token as an error quotes it: escaped as Printable does, in quotes, and
+// cut after its first few dozen bytes, with its length, so that a message
+// stays short whatever the input: 'abc' or '\x00\x00...' (52428800 bytes).
+std::string Quoted(std::string_view token);
+
 }  // namespace curvetally::host

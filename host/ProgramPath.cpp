@@ -2,6 +2,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "host/Utf16.h"
 #else
 #include <unistd.h>
 #endif
@@ -9,13 +11,24 @@
 namespace curvetally::host {
 
 std::string ProgramFolder() {
-  char path[4096];
 #if defined(_WIN32)
-  const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (n == 0 || n == sizeof path) return {};
-  const std::string file(path, n);
+  // The wide name, so that any install folder works; a longer buffer until
+  // the name fits.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    if (path.size() >= 0x8000) return {};
+    path.resize(path.size() * 2);
+  }
+  const std::string file = Utf8(path.c_str());
   const std::size_t slash = file.find_last_of("\\/");
 #else
+  char path[4096];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
   if (n <= 0 || n == static_cast<ssize_t>(sizeof path)) return {};
   const std::string file(path, static_cast<std::size_t>(n));

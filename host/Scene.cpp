@@ -1,20 +1,27 @@
 #include "host/Scene.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
 #include <clocale>
 
 #include "host/Utf16.h"
 #else
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "host/Printable.h"
@@ -78,10 +85,10 @@ struct Parser {
   bool Point(const std::vector<std::string_view>& t) {
     if (t.size() != 5) return Fail("point takes ID X Y Z, got " + std::to_string(t.size() - 1) + " values");
     std::uint32_t id;
-    if (!ParseDecimalId(t[1], id)) return Fail("bad point ID '" + Printable(t[1]) + "'");
+    if (!ParseDecimalId(t[1], id)) return Fail("bad point ID " + Quoted(t[1]));
     ScenePoint point{id, {}};
     for (int k = 0; k < 3; ++k) {
-      if (!ParseDouble(t[2 + k], point.position[k])) return Fail("bad coordinate '" + Printable(t[2 + k]) + "'");
+      if (!ParseDouble(t[2 + k], point.position[k])) return Fail("bad coordinate " + Quoted(t[2 + k]));
     }
     const auto index = static_cast<std::uint32_t>(scene.points.size());
     if (!pointIndex.emplace(id, index).second) return Fail("point " + std::to_string(id) + " declared twice");
@@ -92,14 +99,14 @@ struct Parser {
   bool Layer(const std::vector<std::string_view>& t) {
     if (t.size() != 3) return Fail("layer takes NUMBER selected|unselected");
     std::int64_t number;
-    if (!ParseLayerNumber(t[1], number)) return Fail("bad layer number '" + Printable(t[1]) + "'");
+    if (!ParseLayerNumber(t[1], number)) return Fail("bad layer number " + Quoted(t[1]));
     bool selected;
     if (t[2] == "selected") {
       selected = true;
     } else if (t[2] == "unselected") {
       selected = false;
     } else {
-      return Fail("layer state must be selected or unselected, not '" + Printable(t[2]) + "'");
+      return Fail("layer state must be selected or unselected, not " + Quoted(t[2]));
     }
     const auto found = layerIndex.find(number);
     if (found != layerIndex.end()) {
@@ -118,10 +125,10 @@ struct Parser {
   bool Polygon(const std::vector<std::string_view>& t) {
     if (t.size() < 5) return Fail("polygon takes ID TYPE FLAGS SURFACE [POINT-ID ...]");
     ScenePolygon polygon;
-    if (!ParseDecimalId(t[1], polygon.id)) return Fail("bad polygon ID '" + Printable(t[1]) + "'");
+    if (!ParseDecimalId(t[1], polygon.id)) return Fail("bad polygon ID " + Quoted(t[1]));
     if (!ParseTypeCode(t[2], polygon.typeCode))
-      return Fail("polygon type must be four ASCII characters, not '" + Printable(t[2]) + "'");
-    if (!ParseFlags(t[3], polygon.flags)) return Fail("bad polygon flags '" + Printable(t[3]) + "'");
+      return Fail("polygon type must be four ASCII characters, not " + Quoted(t[2]));
+    if (!ParseFlags(t[3], polygon.flags)) return Fail("bad polygon flags " + Quoted(t[3]));
     polygon.surface = std::string(t[4]);
     if (implicitLayer) {
       const auto found = layerIndex.find(1);
@@ -137,7 +144,7 @@ struct Parser {
     polygon.points.reserve(t.size() - 5);
     for (std::size_t k = 5; k < t.size(); ++k) {
       std::uint32_t id;
-      if (!ParseDecimalId(t[k], id)) return Fail("bad point ID '" + Printable(t[k]) + "'");
+      if (!ParseDecimalId(t[k], id)) return Fail("bad point ID " + Quoted(t[k]));
       const auto found = pointIndex.find(id);
       if (found == pointIndex.end()) return Fail("unknown point " + std::to_string(id));
       polygon.points.push_back(found->second);
@@ -148,6 +155,13 @@ struct Parser {
     return true;
   }
 
+  // The next line of the file.
+  bool Next(std::string_view line) {
+    // A byte-order mark, as Windows editors write one.
+    if (++lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    return Line(line);
+  }
+
   bool Line(std::string_view line) {
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -156,31 +170,105 @@ struct Parser {
     if (t[0] == "point") return Point(t);
     if (t[0] == "layer") return Layer(t);
     if (t[0] == "polygon") return Polygon(t);
-    return Fail("unknown statement '" + Printable(t[0]) + "'");
+    return Fail("unknown statement " + Quoted(t[0]));
   }
 };
 
-// The whole of a regular file, or why not.
-std::string ReadRegularFile(const std::string& path, std::string& text) {
+// An open scene file, read in blocks.
+struct SceneFile {
+  std::FILE* stream = nullptr;
+  ~SceneFile() {
+    if (stream != nullptr) std::fclose(stream);
+  }
+};
+
 #if defined(_WIN32)
+// The system's reason, in the words the C library uses for the usual ones.
+std::string OpenFailure(DWORD code) {
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME)
+    return std::strerror(ENOENT);
+  if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) return std::strerror(EACCES);
+  return SystemMessage(code);
+}
+
+// Opens the file, then asks the system what it opened: only a file on a disk
+// is read. A name such as NUL, CON or COM1 (with an extension or a folder in
+// front too) opens a device, and a pipe or a folder opens as what it is.
+std::string OpenRegularFile(const std::string& path, SceneFile& file) {
   const std::wstring wide = Utf16(path);
   if (wide.empty()) return "the name is not UTF-8";
-  struct _stat info;
-  if (_wstat(wide.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG) return "not a regular file";
-  std::FILE* file = _wfopen(wide.c_str(), L"rb");
+  // Backup semantics let a folder open, so that it is refused as one.
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    // A device the system would not open (CON with no console, LPT1 with no
+    // port) is still no file: its full path is \\.\NAME.
+    wchar_t full[16];
+    const DWORD n = GetFullPathNameW(wide.c_str(), 16, full, nullptr);
+    if (n > 4 && n < 16 && std::wstring_view(full, 4) == L"\\\\.\\") return "not a regular file";
+    return OpenFailure(code);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool regular = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0 &&
+                       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  const int descriptor = regular ? _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY) : -1;
+  if (descriptor == -1) {
+    CloseHandle(handle);
+    return regular ? std::strerror(errno) : "not a regular file";
+  }
+  file.stream = _fdopen(descriptor, "rb");
+  if (file.stream == nullptr) {
+    _close(descriptor);
+    return std::strerror(errno);
+  }
+  return {};
+}
 #else
+// Opens the file without waiting (a FIFO with no writer would block), then
+// asks the system what it opened: only a regular file is read.
+std::string OpenRegularFile(const std::string& path, SceneFile& file) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor == -1) return std::strerror(errno);
   struct stat info;
-  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return "not a regular file";
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(descriptor);
+    return "not a regular file";
+  }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  file.stream = fdopen(descriptor, "rb");
+  if (file.stream == nullptr) {
+    const int code = errno;
+    close(descriptor);
+    return std::strerror(code);
+  }
+  return {};
+}
 #endif
-  if (file == nullptr) return std::strerror(errno);
+
+// Hands each line of the file to `parser`, a line at a time, so that memory
+// holds one line and the records, never the whole text. Empty when every line
+// was read; else why not (a bad line has set the parser's error).
+std::string ReadLines(std::FILE* stream, Parser& parser, bool& badLine) {
+  std::string line;
   char buffer[1 << 16];
+  const auto take = [&]() {
+    badLine = !parser.Next(line);
+    line.clear();
+    return !badLine;
+  };
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) != 0) text.append(buffer, n);
-  const int code = errno;
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return failed ? std::strerror(code) : std::string();
+  while ((n = std::fread(buffer, 1, sizeof buffer, stream)) != 0) {
+    std::string_view block(buffer, n);
+    for (std::size_t end; (end = block.find('\n')) != std::string_view::npos; block.remove_prefix(end + 1)) {
+      line.append(block.substr(0, end));
+      if (!take()) return {};
+    }
+    line.append(block);
+  }
+  if (std::ferror(stream) != 0) return std::strerror(errno);
+  take();
+  return {};
 }
 
 }  // namespace
@@ -234,25 +322,41 @@ bool ParseTypeCode(std::string_view token, std::uint32_t& code) {
 bool ParseScene(std::string_view text, std::string_view fileName, Scene& scene, std::string& error) {
   scene = Scene{};
   Parser parser(fileName, scene, error);
-  // A byte-order mark, as Windows editors write one.
-  std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    ++parser.lineNumber;
-    if (!parser.Line(text.substr(start, end - start))) return false;
+    if (!parser.Next(text.substr(start, end - start))) return false;
     start = end + 1;
   }
   return true;
 }
 
 bool LoadSceneFile(const std::string& path, Scene& scene, std::string& error) {
-  std::string text;
-  if (const std::string why = ReadRegularFile(path, text); !why.empty()) {
-    error = Printable(path) + ": cannot read: " + why;
+  scene = Scene{};
+  SceneFile file;
+  std::string why = OpenRegularFile(path, file);
+  bool badLine = false;
+  try {
+    if (why.empty()) {
+      Parser parser(path, scene, error);
+      why = ReadLines(file.stream, parser, badLine);
+    }
+  } catch (const std::bad_alloc&) {
+    why = "out of memory";
+  } catch (const std::length_error&) {  // a line longer than a string can be
+    why = "out of memory";
+  }
+  if (badLine) {
+    scene = Scene{};
     return false;
   }
-  return ParseScene(text, path, scene, error);
+  if (!why.empty()) {
+    scene = Scene{};
+    error = Printable(path) + (why == "out of memory" ? ": " : ": cannot read: ") + why;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace curvetally::host

@@ -45,8 +45,12 @@ struct Scene {
 // wrong" in `error`, NAME being `fileName`.
 bool ParseScene(std::string_view text, std::string_view fileName, Scene& scene, std::string& error);
 
-// Reads and parses a scene file; errors name the file (and line).
+// Reads and parses a scene file, a line at a time; errors name the file (and
+// line). Anything but a regular file is refused ("FILE: cannot read: not a
+// regular file"), and records that memory cannot hold give "FILE: out of
+// memory".
 bool LoadSceneFile(const std::string& path, Scene& scene, std::string& error);
+
 
 // Reads a double as strtod does in the C locale, whatever the process
 // locale: decimal or hexadecimal, inf, infinity, nan. The whole token.

@@ -23,4 +23,13 @@ std::string Utf8(const wchar_t* utf16) {
   return text;
 }
 
+std::string SystemMessage(unsigned long code) {
+  char text[512];
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                 sizeof text, nullptr);
+  std::string why = n != 0 ? std::string(text, n) : "error " + std::to_string(code);
+  while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
+  return why;
+}
+
 }  // namespace curvetally::host

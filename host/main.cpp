@@ -2,6 +2,8 @@
 // on a scene file, printing each message the command shows.
 #include <clocale>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -130,7 +132,15 @@ int Main(const std::vector<std::string>& args) {
     std::fputs(kUsage, stdout);
     return kExitOk;
   }
-  return line.describe ? Describe(line) : Run(line);
+  // Whatever the standard library throws (memory for the scene's records or
+  // the host's log, say) ends the run with a message, never an abort.
+  try {
+    return line.describe ? Describe(line) : Run(line);
+  } catch (const std::bad_alloc&) {
+    return Fail(line.scenePath + ": out of memory");
+  } catch (const std::exception& e) {
+    return Fail(line.scenePath + ": " + e.what());
+  }
 }
 
 }  // namespace

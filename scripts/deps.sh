@@ -51,5 +51,7 @@ ensure_locale() {
 }
 
 NATIVE_PACKAGES=(cmake make g++ libgtest-dev python3)
-WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386)
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# Names that Debian 12 and 13 both have: the clang runtime package without a
+# version follows the release's clang. git gives the release its commit's time.
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 python3-pefile git)
+FUZZ_PACKAGES=(clang libclang-rt-dev)

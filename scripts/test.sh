@@ -20,10 +20,11 @@ windows_build=$PWD/build/windows-i686
 echo "== windows-i686"
 cmake --preset windows-i686 >/dev/null
 cmake --build --preset windows-i686 -j "$jobs" --target all package-win32
-# A Wine prefix of the build's own, so nothing outside the build tree changes.
-export WINEPREFIX=$windows_build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# Wine runs in an environment and a prefix of the build's own (scripts/wine.sh),
+# so nothing outside the build tree changes and the caller's locale plays no part.
+wine() { scripts/wine.sh --build "$windows_build" "$@"; }
+wine  # makes the prefix
+trap 'wine wineserver -k 2>/dev/null || true' EXIT
 
 # A failing ctest run does not stop the steps after it; the script fails at
 # the end.

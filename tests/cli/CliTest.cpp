@@ -2,6 +2,7 @@
 // CURVETALLY_HOST_COMMAND may name another way to start it (under Wine, say).
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <filesystem>
@@ -161,7 +162,9 @@ TEST(Cli, ErrorsNameTheFile) {
       {"cd '" + junk.string() + "' && " + HostCommand() + " --module curvetally.p '" + scene.string() + "'",
        "curvetally-host: curvetally.p: cannot load", false},
       {"--repeat 0 x.scene", "curvetally-host: --repeat takes a count of 1 or more, not '0'\nusage:"},
-      {"--bogus x.scene", "curvetally-host: unknown option --bogus\nusage:"},
+      {"--bogus x.scene", "curvetally-host: unknown option '--bogus'\nusage:"},
+      {"--repeat 0x2 x.scene", "curvetally-host: --repeat takes a count of 1 or more, not '0x2'\nusage:"},
+      {"--describe x.scene", "curvetally-host: --describe takes no scene, but 'x.scene' was given\nusage:"},
       {"", "curvetally-host: no scene given\nusage:"},
   };
   for (const auto& c : cases) {
@@ -170,6 +173,109 @@ TEST(Cli, ErrorsNameTheFile) {
     EXPECT_EQ(run.out, "") << c.args;
     EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart) << c.args << "\n" << run.err;
   }
+}
+
+// The host finds its default module beside it in a folder whose name is not
+// ASCII: the program copied there with the module.
+TEST(Cli, DefaultModuleIsFoundInAFolderOfAnyName) {
+  const std::string command = HostCommand();
+  const std::size_t quote = command.rfind('\'', command.size() - 2);
+  ASSERT_TRUE(command.back() == '\'' && quote != std::string::npos) << command;
+  const fs::path program = command.substr(quote + 1, command.size() - quote - 2);
+  const fs::path folder = WorkDir() / "pl\u00fcg-ins \u6a21\u5757";
+  fs::create_directories(folder);
+  fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
+  fs::copy_file(ModuleFile(), folder / "curvetally.p", fs::copy_options::overwrite_existing);
+  const std::string moved = command.substr(0, quote) + "'" + (folder / program.filename()).string() + "'";
+  const ShellRun run = RunHost(moved + " " + Example("five-points.scene"), false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Total length of curves: 14.313727 m\n");
+}
+
+// Whether the host under test is the Windows one: the module it loads says.
+bool WindowsHost() {
+  std::ifstream module(ModuleFile(), std::ios::binary);
+  char magic[2] = {};
+  module.read(magic, 2);
+  return magic[0] == 'M' && magic[1] == 'Z';
+}
+
+// A file of `size` bytes: `text`, then NUL bytes (a hole, no disk used).
+void WriteSparse(const fs::path& file, const std::string& text, std::uintmax_t size) {
+  std::ofstream(file, std::ios::binary) << text;
+  fs::resize_file(file, size);
+}
+
+// Scene names that are no file to read, and scenes too large for a naive
+// reader. One table for both hosts: the native one and the Windows one under
+// Wine, which maps device names (NUL, CON, COM1, with an extension or a
+// folder in front too) to devices, where the native host finds no such file.
+// Rows marked `limited` run the native host with 256 MiB of address space;
+// the 32-bit Windows host has 2 GiB in all.
+TEST(Cli, OnlyRegularFilesAreReadAsScenes) {
+  const fs::path fifo = WorkDir() / "fifo";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // 50 MB of NUL bytes on one line: the error quotes the first 32 bytes.
+  WriteSparse(WorkDir() / "nul-bytes.scene", "", 50 * 1024 * 1024);
+  std::string nulBytes;
+  for (int i = 0; i < 32; ++i) nulBytes += "\\x00";
+  // One line longer than any address space the host has.
+  WriteSparse(WorkDir() / "endless-line.scene", "point", std::uintmax_t{4} << 30);
+  // 2.2 GB of comments after five points: more text than a 32-bit process
+  // or the limited native one could hold, but five records.
+  {
+    std::ofstream big(WorkDir() / "long-comments.scene", std::ios::binary);
+    big << testing::ReadWholeFile(fs::path(CURVETALLY_SOURCE_DIR) / "examples" / "five-points.scene");
+    const std::string line = "# " + std::string(61, 'x') + "\n";
+    std::string block;
+    for (int i = 0; i < 16384; ++i) block += line;
+    for (std::uintmax_t written = 0; written < 2'200'000'000u; written += block.size()) big << block;
+  }
+  const std::string notRegular = ": cannot read: not a regular file\n";
+  const std::string noSuchFile = ": cannot read: No such file or directory\n";
+  const struct {
+    std::string scene;  // relative to the work folder
+    std::string nativeErr;
+    std::string windowsErr;
+    int status = 2;
+    std::string out = "";
+    bool limited = false;
+  } cases[] = {
+      {"fifo", "fifo" + notRegular, "fifo" + notRegular},
+      {"/dev/null", "/dev/null" + notRegular, "/dev/null" + notRegular},
+      {"NUL", "NUL" + noSuchFile, "NUL" + notRegular},
+      {"nul.scene", "nul.scene" + noSuchFile, "nul.scene" + notRegular},
+      {"CON", "CON" + noSuchFile, "CON" + notRegular},
+      {"COM1", "COM1" + noSuchFile, "COM1" + notRegular},
+      {"lpt1.txt", "lpt1.txt" + noSuchFile, "lpt1.txt" + notRegular},
+      {"sub/NUL", "sub/NUL" + noSuchFile, "sub/NUL" + notRegular},
+      {"sub/aux.scene", "sub/aux.scene" + noSuchFile, "sub/aux.scene" + notRegular},
+      {"nul-bytes.scene", "nul-bytes.scene:1: unknown statement '" + nulBytes + "...' (52428800 bytes)\n",
+       "nul-bytes.scene:1: unknown statement '" + nulBytes + "...' (52428800 bytes)\n"},
+      {"endless-line.scene", "endless-line.scene: out of memory\n", "endless-line.scene: out of memory\n", 2, "",
+       true},
+      {"long-comments.scene", "", "", 0, "Total length of curves: 14.313727 m\n", true},
+  };
+  const bool windows = WindowsHost();
+  for (const auto& c : cases) {
+    std::string limit;
+    if (c.limited && !windows) {
+#if defined(__SANITIZE_ADDRESS__)
+      continue;  // AddressSanitizer needs its own address space and aborts where memory runs out
+#else
+      limit = "ulimit -v 262144 && ";
+#endif
+    }
+    // A host that waits on the FIFO for a writer fails the row instead of hanging.
+    const ShellRun run =
+        RunHost("cd '" + WorkDir().string() + "' && " + limit + "timeout 120 " + HostCommand() + " " + c.scene, false);
+    EXPECT_EQ(run.status, c.status) << c.scene;
+    EXPECT_EQ(run.out, c.out) << c.scene;
+    EXPECT_EQ(run.err, windows ? c.windowsErr : c.nativeErr) << c.scene;
+  }
+  fs::remove(WorkDir() / "long-comments.scene");
+  fs::remove(WorkDir() / "endless-line.scene");
 }
 
 // The module file prints, for every committed test scene, the text that the

@@ -133,6 +133,15 @@ TEST(Scene, BadLinesNameTheFileAndLine) {
       {"point 1 0\r5 0 0", "s.scene:1: bad coordinate '0\\r5'"},
       {"point 1 \xE9 0 0", "s.scene:1: bad coordinate '\\xE9'"},
       {"d\xC3\xA9j\xC3\xA0", "s.scene:1: unknown statement 'd\xC3\xA9j\xC3\xA0'"},  // UTF-8 as it is
+      // A token of 40 bytes is quoted whole; from 41 on, its first 32 and its
+      // length, cut before a UTF-8 sequence that would not fit.
+      {"point 1 0 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 0",
+       "s.scene:1: bad coordinate 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'"},
+      {"point 1 0 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 0",
+       "s.scene:1: bad coordinate 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...' (41 bytes)"},
+      {"a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+       "\xC3\xA9\xC3\xA9\xC3\xA9",
+       "s.scene:1: unknown statement 'a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9...' (41 bytes)"},
       {"polygon 1 CURV \x01 D", "s.scene:1: bad polygon flags '\\x01'"},
       {"point 1 0 0", "s.scene:1: point takes ID X Y Z, got 3 values"},
       {"point 1 0 0 0 0", "s.scene:1: point takes ID X Y Z, got 5 values"},

@@ -11,7 +11,9 @@
 #include "measure/ReferenceLength.h"
 #include "tests/support/InProcessRun.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Totals(int argc, char** argv) {
   using namespace curvetally;
   if (argc < 2) {
     std::fputs("usage: curvetally-totals SCENE...\n", stderr);
@@ -42,3 +44,23 @@ int main(int argc, char** argv) {
   }
   return status;
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+#include <vector>
+
+#include "host/Utf16.h"
+
+// The arguments as the system has them, in UTF-16, so that any scene name
+// reaches the reader intact.
+int wmain(int argc, wchar_t** wide) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(curvetally::host::Utf8(wide[i]));
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  return Totals(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return Totals(argc, argv); }
+#endif
