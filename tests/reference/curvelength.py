@@ -8,6 +8,11 @@ the command shows:
 
     python3 tests/reference/curvelength.py SCENE...   # NAME 0xBITS TEXT
     python3 tests/reference/curvelength.py --worked   # checks the worked totals
+    python3 tests/reference/curvelength.py --leading SCENE  # K 0xBITS TEXT
+
+The third form prints one line for each leading number K of the scene's
+curves, from none to all: the total a host would get with only the first K
+curves selected.
 
 Python floats are IEEE doubles and every operation below is one rounded
 operation, so the totals are bit for bit those the command must give. A NaN
@@ -314,11 +319,26 @@ def check_worked():
     return failures == 0
 
 
+def print_leading(path):
+    with open(path, encoding="utf-8") as f:
+        curves = collect(read_scene(f.read()))
+    for k in range(len(curves) + 1):
+        total = total_length(curves[:k])
+        print(k, bits(total), report(total))
+
+
 def main(argv):
     if argv[1:] == ["--worked"]:
         return 0 if check_worked() else 1
+    if len(argv) == 3 and argv[1] == "--leading":
+        try:
+            print_leading(argv[2])
+        except SceneError as e:
+            print(f"{argv[2]}: {e}", file=sys.stderr)
+            return 2
+        return 0
     if len(argv) < 2 or argv[1].startswith("-"):
-        print(__doc__.strip().split("\n\n")[1], file=sys.stderr)
+        print(__doc__.strip().split("\n\n")[2], file=sys.stderr)
         return 2
     for path in argv[1:]:
         with open(path, encoding="utf-8") as f:

@@ -10,15 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "host/FindCommand.h"
 #include "host/ModuleLoader.h"
-#include "measure/ReferenceLength.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/Manifest.h"
-#include "tests/support/ReportText.h"
+#include "tests/support/ShellRun.h"
 
 namespace curvetally {
 namespace {
@@ -26,10 +26,6 @@ namespace {
 using host::SimHost;
 
 const char* const kOutOfMemory = "not measured: out of memory";
-
-std::string TotalText(const host::Scene& scene) {
-  return testing::ReportTextOf(testing::MeasureInProcess(scene, MeasureCurvesReference).total);
-}
 
 std::string LastMessage(const SimHost& host) {
   return host.Messages().empty() ? "(no message)" : host.Messages().back().second;
@@ -167,11 +163,36 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
     curves.push_back({{{x, 0, 0}, {x + 1, 1, 0}, {x + 2, 0, 1}, {x + 3, 2, 2}}, 1u});
   }
   const host::Scene scene = testing::SceneOf(curves);
-  std::vector<std::string> expected;  // by the number of selected curves
-  for (std::size_t k = 0; k <= curves.size(); ++k) {
-    expected.push_back(TotalText(testing::SceneOf(
-        std::vector<testing::CurveSpec>(curves.begin(), curves.begin() + static_cast<std::ptrdiff_t>(k)))));
+  // The text for each leading number of selected curves, from the
+  // independent reference (tests/reference/curvelength.py --leading).
+  const testing::TempFolder folder("curvetally-leading");
+  {
+    std::ofstream file(folder.path / "sixty.scene");
+    file.precision(17);
+    int point = 0;
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+      std::string ids;
+      for (const Vec3& p : curves[c].points) {
+        file << "point " << ++point << ' ' << p.x << ' ' << p.y << ' ' << p.z << '\n';
+        ids += ' ' + std::to_string(point);
+      }
+      file << "polygon " << c + 1 << " CURV 1 Default" << ids << '\n';
+    }
   }
+  const testing::ShellRun reference = testing::RunShell(
+      "'" CURVETALLY_PYTHON "' '" CURVETALLY_SOURCE_DIR "/tests/reference/curvelength.py' --leading '" +
+          (folder.path / "sixty.scene").string() + "'",
+      folder.path);
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  std::vector<std::string> expected;  // by the number of selected curves: lines "K BITS TEXT"
+  std::istringstream lines(reference.out);
+  std::size_t k = 0;
+  std::string bits, text;
+  while (lines >> k >> bits && std::getline(lines >> std::ws, text)) {
+    ASSERT_EQ(k, expected.size());
+    expected.push_back(text);
+  }
+  ASSERT_EQ(expected.size(), curves.size() + 1) << reference.out;
   const std::int64_t liveBefore = testing::LiveNothrowBlocks();
   Loaded loaded = Load();
   ASSERT_NE(loaded.activate, nullptr) << loaded.error;
