@@ -179,10 +179,10 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
       file << "polygon " << c + 1 << " CURV 1 Default" << ids << '\n';
     }
   }
-  const testing::ShellRun reference = testing::RunShell(
-      "'" CURVETALLY_PYTHON "' '" CURVETALLY_SOURCE_DIR "/tests/reference/curvelength.py' --leading '" +
-          (folder.path / "sixty.scene").string() + "'",
-      folder.path);
+  const testing::ShellRun reference = testing::RunShell("'" CURVETALLY_PYTHON "' '" CURVETALLY_SOURCE_DIR
+                                                        "/tests/reference/curvelength.py' --leading '" +
+                                                            (folder.path / "sixty.scene").string() + "'",
+                                                        folder.path);
   ASSERT_EQ(reference.status, 0) << reference.err;
   std::vector<std::string> expected;  // by the number of selected curves: lines "K BITS TEXT"
   std::istringstream lines(reference.out);
