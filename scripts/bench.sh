@@ -3,7 +3,8 @@
 # shipped activation and each kernel in paired rounds on synthetic scenes
 # served by the in-process simulated host; the kernels alone beside their
 # floor; the first activation after a fresh load against a warm one. Extra
-# arguments (--rounds N, --scenes TEXT) go to the benchmark.
+# arguments go to the benchmark: --rounds N, --scenes TEXT, or --units to time
+# one square root against a chord's other arithmetic instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
