@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <variant>
 
 #include "host/PointHandles.h"
 
@@ -78,7 +79,7 @@ std::int32_t SimHost::Activate(ActivateFunction activate, void* serverData) {
     Violate("the activation returned with the mesh edit still open");
     editOpen_ = false;
   }
-  log_.AddResult(result);
+  log_.Add(ActivationResult{result});
   return result;
 }
 
@@ -171,7 +172,7 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
     if (answer != 0) break;
   }
   inScan_ = false;
-  log_.calls[entry].scan.polygonsVisited = visited;
+  std::get<ScanCall>(log_.calls[entry]).polygonsVisited = visited;
   return 0;
 }
 
