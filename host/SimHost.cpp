@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <variant>
 
 #include "host/PointHandles.h"
 
 namespace curvetally::host {
-
-const char* const kRequiredServices[8] = {
-    "LWM: Dynamic Monitor", "LWM: State Query 3", "Surface Functions", "LWM: Font List",
-    "Host Display Info",    "File Request",       "Info Messages 2",   "Directory Info",
-};
 
 namespace {
 
@@ -22,7 +18,7 @@ struct ServiceRecord {
   const char* name;
   char body[16];
 };
-ServiceRecord serviceRecords[8] = {};
+ServiceRecord serviceRecords[std::size(kRequiredServices)] = {};
 
 constexpr PointId kPoisonHandle{0xDEADBEEFu};
 
@@ -101,7 +97,7 @@ void* SimHost::Lookup(const char* name, int useFlag) {
     } else if (service == "Info Messages 2") {
       answer = &messageFuncs_;
     } else {
-      for (std::size_t i = 0; i < 8; ++i) {
+      for (std::size_t i = 0; i < std::size(kRequiredServices); ++i) {
         if (service == kRequiredServices[i]) answer = &serviceRecords[i];
       }
     }
