@@ -165,10 +165,7 @@ bool BenchScene(const SceneShape& shape, const Options& options) {
     ResetAllocationCounts();
     contenders[p]();
     const AllocationCounts counts = CurrentAllocations();
-    std::int64_t lookups = 0;
-    for (const host::HostCall& call : host.Log().calls) {
-      if (call.kind == host::CallKind::pointInfo) lookups += call.pointInfo.count;
-    }
+    const std::int64_t lookups = host::PointLookups(host.Log());
     const double curves = static_cast<double>(CurveQueue.Size());
     std::printf("| %s | %s | %.3g | %.2f | %.2f | %.3f | %.0f | %.1f | %.1f |\n", p == 0 ? shape.name.c_str() : "",
                 paths[p].name.c_str(), segments / Median(seconds[p]), MedianRatio(perSegment(p), lowestFloor),

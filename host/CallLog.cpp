@@ -4,33 +4,41 @@ namespace curvetally::host {
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Number(std::int64_t value) { return std::to_string(value); }
+
+std::string Line(const LookupCall& c) {
+  return "lookup " + Quoted(c.serviceName) + " " + Number(c.useFlag) + (c.found ? " -> found" : " -> null");
+}
+std::string Line(const BeginCall& c) {
+  return "begin " + Number(c.pointBufferSize) + " " + Number(c.polygonBufferSize) + " " + Number(c.selectionMode) +
+         (c.granted ? " -> edit" : " -> null");
+}
+std::string Line(const ScanCall& c) {
+  return "scan " + Number(c.layers) + " -> " + Number(c.polygonsVisited) + " polygons";
+}
+std::string Line(const PointInfoCalls& c) { return "pointinfo " + Number(c.count); }
+std::string Line(const InfoCall& c) { return "info " + Quoted(c.first) + " " + Quoted(c.second); }
+std::string Line(const DoneCall& c) { return "done " + Number(c.errorCode) + " " + Number(c.selectionFlags); }
+std::string Line(const ActivationResult& c) { return "result " + Number(c.result); }
 
 }  // namespace
 
-std::string TraceLine(const HostCall& call) {
-  const auto n = [](std::int64_t v) { return std::to_string(v); };
-  switch (call.kind) {
-    case CallKind::lookup: {
-      const LookupCall& c = call.lookup;
-      return "lookup " + Quoted(c.serviceName) + " " + n(c.useFlag) + (c.found ? " -> found" : " -> null");
-    }
-    case CallKind::begin: {
-      const BeginCall& c = call.begin;
-      return "begin " + n(c.pointBufferSize) + " " + n(c.polygonBufferSize) + " " + n(c.selectionMode) +
-             (c.granted ? " -> edit" : " -> null");
-    }
-    case CallKind::scan:
-      return "scan " + n(call.scan.layers) + " -> " + n(call.scan.polygonsVisited) + " polygons";
-    case CallKind::pointInfo:
-      return "pointinfo " + n(call.pointInfo.count);
-    case CallKind::info:
-      return "info " + Quoted(call.info.first) + " " + Quoted(call.info.second);
-    case CallKind::done:
-      return "done " + n(call.done.errorCode) + " " + n(call.done.selectionFlags);
-    case CallKind::result:
-      return "result " + n(call.result);
+void CallLog::AddPointInfo() {
+  PointInfoCalls* folded = calls.empty() ? nullptr : std::get_if<PointInfoCalls>(&calls.back());
+  if (folded == nullptr) folded = &std::get<PointInfoCalls>(calls.emplace_back(std::in_place_type<PointInfoCalls>));
+  ++folded->count;
+}
+
+std::int64_t PointLookups(const CallLog& log) {
+  std::int64_t lookups = 0;
+  for (const HostCall& call : log.calls) {
+    if (const auto* folded = std::get_if<PointInfoCalls>(&call)) lookups += folded->count;
   }
-  return "?";
+  return lookups;
+}
+
+std::string TraceLine(const HostCall& call) {
+  return std::visit([](const auto& entry) { return Line(entry); }, call);
 }
 
 }  // namespace curvetally::host

@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace curvetally::host {
-
-enum class CallKind : std::uint8_t { lookup, begin, scan, pointInfo, info, done, result };
 
 // What each kind of call carries.
 struct LookupCall {
@@ -37,44 +36,32 @@ struct DoneCall {
   int errorCode = 0;
   int selectionFlags = 0;
 };
-
-// One entry of the log; only the fields of its kind are filled.
-struct HostCall {
-  CallKind kind = CallKind::result;
-  LookupCall lookup;
-  BeginCall begin;
-  ScanCall scan;
-  PointInfoCalls pointInfo;
-  InfoCall info;
-  DoneCall done;
-  std::int32_t result = 0;  // what the activation returned
+// Not a call: what the activation returned, logged after its calls.
+struct ActivationResult {
+  std::int32_t result = 0;
 };
+
+// One entry of the log.
+using HostCall = std::variant<LookupCall, BeginCall, ScanCall, PointInfoCalls, InfoCall, DoneCall, ActivationResult>;
 
 struct CallLog {
   std::vector<HostCall> calls;
 
-  void Add(LookupCall call) { Append(CallKind::lookup).lookup = std::move(call); }
-  void Add(BeginCall call) { Append(CallKind::begin).begin = call; }
+  void Add(LookupCall call) { calls.emplace_back(std::move(call)); }
+  void Add(BeginCall call) { calls.emplace_back(call); }
   // The index of the entry, for the count of polygons once the scan is over.
   std::size_t Add(ScanCall call) {
-    Append(CallKind::scan).scan = call;
+    calls.emplace_back(call);
     return calls.size() - 1;
   }
-  void Add(InfoCall call) { Append(CallKind::info).info = std::move(call); }
-  void Add(DoneCall call) { Append(CallKind::done).done = call; }
-  void AddResult(std::int32_t result) { Append(CallKind::result).result = result; }
-  void AddPointInfo() {
-    if (calls.empty() || calls.back().kind != CallKind::pointInfo) Append(CallKind::pointInfo);
-    ++calls.back().pointInfo.count;
-  }
-
- private:
-  HostCall& Append(CallKind kind) {
-    HostCall& call = calls.emplace_back();
-    call.kind = kind;
-    return call;
-  }
+  void Add(InfoCall call) { calls.emplace_back(std::move(call)); }
+  void Add(DoneCall call) { calls.emplace_back(call); }
+  void Add(ActivationResult result) { calls.emplace_back(result); }
+  void AddPointInfo();
 };
+
+// The point lookups of the whole log.
+std::int64_t PointLookups(const CallLog& log);
 
 // One trace line: `lookup "NAME" FLAG -> found|null`, `begin A B C -> edit|null`,
 // `scan LAYERS -> N polygons`, `pointinfo N`, `info "FIRST" "SECOND"`,

@@ -174,6 +174,14 @@ struct Parser {
   }
 };
 
+// How opening or reading the file went: done, or why not.
+struct FileOutcome {
+  bool done = false;
+  std::string why;  // when not done
+};
+FileOutcome Done() { return {true, {}}; }
+FileOutcome Failed(std::string why) { return {false, std::move(why)}; }
+
 // An open scene file, read in blocks.
 struct SceneFile {
   std::FILE* stream = nullptr;
@@ -194,9 +202,9 @@ std::string OpenFailure(DWORD code) {
 // Opens the file, then asks the system what it opened: only a file on a disk
 // is read. A name such as NUL, CON or COM1 (with an extension or a folder in
 // front too) opens a device, and a pipe or a folder opens as what it is.
-std::string OpenRegularFile(const std::string& path, SceneFile& file) {
+FileOutcome OpenRegularFile(const std::string& path, SceneFile& file) {
   const std::wstring wide = Utf16(path);
-  if (wide.empty()) return "the name is not UTF-8";
+  if (wide.empty()) return Failed("the name is not UTF-8");
   // Backup semantics let a folder open, so that it is refused as one.
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -206,8 +214,8 @@ std::string OpenRegularFile(const std::string& path, SceneFile& file) {
     // port) is still no file: its full path is \\.\NAME.
     wchar_t full[16];
     const DWORD n = GetFullPathNameW(wide.c_str(), 16, full, nullptr);
-    if (n > 4 && n < 16 && std::wstring_view(full, 4) == L"\\\\.\\") return "not a regular file";
-    return OpenFailure(code);
+    if (n > 4 && n < 16 && std::wstring_view(full, 4) == L"\\\\.\\") return Failed("not a regular file");
+    return Failed(OpenFailure(code));
   }
   BY_HANDLE_FILE_INFORMATION info;
   const bool regular = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0 &&
@@ -215,41 +223,41 @@ std::string OpenRegularFile(const std::string& path, SceneFile& file) {
   const int descriptor = regular ? _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY) : -1;
   if (descriptor == -1) {
     CloseHandle(handle);
-    return regular ? std::strerror(errno) : "not a regular file";
+    return Failed(regular ? std::strerror(errno) : "not a regular file");
   }
   file.stream = _fdopen(descriptor, "rb");
   if (file.stream == nullptr) {
     _close(descriptor);
-    return std::strerror(errno);
+    return Failed(std::strerror(errno));
   }
-  return {};
+  return Done();
 }
 #else
 // Opens the file without waiting (a FIFO with no writer would block), then
 // asks the system what it opened: only a regular file is read.
-std::string OpenRegularFile(const std::string& path, SceneFile& file) {
+FileOutcome OpenRegularFile(const std::string& path, SceneFile& file) {
   const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor == -1) return std::strerror(errno);
+  if (descriptor == -1) return Failed(std::strerror(errno));
   struct stat info;
   if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(descriptor);
-    return "not a regular file";
+    return Failed("not a regular file");
   }
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   file.stream = fdopen(descriptor, "rb");
   if (file.stream == nullptr) {
     const int code = errno;
     close(descriptor);
-    return std::strerror(code);
+    return Failed(std::strerror(code));
   }
-  return {};
+  return Done();
 }
 #endif
 
 // Hands each line of the file to `parser`, a line at a time, so that memory
-// holds one line and the records, never the whole text. Empty when every line
-// was read; else why not (a bad line has set the parser's error).
-std::string ReadLines(std::FILE* stream, Parser& parser, bool& badLine) {
+// holds one line and the records, never the whole text. Done when every line
+// was read or a bad line has set the parser's error (`badLine`).
+FileOutcome ReadLines(std::FILE* stream, Parser& parser, bool& badLine) {
   std::string line;
   char buffer[1 << 16];
   const auto take = [&]() {
@@ -262,13 +270,13 @@ std::string ReadLines(std::FILE* stream, Parser& parser, bool& badLine) {
     std::string_view block(buffer, n);
     for (std::size_t end; (end = block.find('\n')) != std::string_view::npos; block.remove_prefix(end + 1)) {
       line.append(block.substr(0, end));
-      if (!take()) return {};
+      if (!take()) return Done();
     }
     line.append(block);
   }
-  if (std::ferror(stream) != 0) return std::strerror(errno);
+  if (std::ferror(stream) != 0) return Failed(std::strerror(errno));
   take();
-  return {};
+  return Done();
 }
 
 }  // namespace
@@ -335,25 +343,25 @@ bool ParseScene(std::string_view text, std::string_view fileName, Scene& scene, 
 bool LoadSceneFile(const std::string& path, Scene& scene, std::string& error) {
   scene = Scene{};
   SceneFile file;
-  std::string why = OpenRegularFile(path, file);
+  FileOutcome read = OpenRegularFile(path, file);
   bool badLine = false;
   try {
-    if (why.empty()) {
+    if (read.done) {
       Parser parser(path, scene, error);
-      why = ReadLines(file.stream, parser, badLine);
+      read = ReadLines(file.stream, parser, badLine);
     }
   } catch (const std::bad_alloc&) {
-    why = "out of memory";
+    read = Failed("out of memory");
   } catch (const std::length_error&) {  // a line longer than a string can be
-    why = "out of memory";
+    read = Failed("out of memory");
   }
   if (badLine) {
     scene = Scene{};
     return false;
   }
-  if (!why.empty()) {
+  if (!read.done) {
     scene = Scene{};
-    error = Printable(path) + (why == "out of memory" ? ": " : ": cannot read: ") + why;
+    error = Printable(path) + (read.why == "out of memory" ? ": " : ": cannot read: ") + read.why;
     return false;
   }
   return true;

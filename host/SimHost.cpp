@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <variant>
 
 #include "host/PointHandles.h"
 
 namespace curvetally::host {
-
-const char* const kRequiredServices[8] = {
-    "LWM: Dynamic Monitor", "LWM: State Query 3", "Surface Functions", "LWM: Font List",
-    "Host Display Info",    "File Request",       "Info Messages 2",   "Directory Info",
-};
 
 namespace {
 
@@ -21,7 +18,7 @@ struct ServiceRecord {
   const char* name;
   char body[16];
 };
-ServiceRecord serviceRecords[8] = {};
+ServiceRecord serviceRecords[std::size(kRequiredServices)] = {};
 
 constexpr PointId kPoisonHandle{0xDEADBEEFu};
 
@@ -78,7 +75,7 @@ std::int32_t SimHost::Activate(ActivateFunction activate, void* serverData) {
     Violate("the activation returned with the mesh edit still open");
     editOpen_ = false;
   }
-  log_.AddResult(result);
+  log_.Add(ActivationResult{result});
   return result;
 }
 
@@ -100,7 +97,7 @@ void* SimHost::Lookup(const char* name, int useFlag) {
     } else if (service == "Info Messages 2") {
       answer = &messageFuncs_;
     } else {
-      for (std::size_t i = 0; i < 8; ++i) {
+      for (std::size_t i = 0; i < std::size(kRequiredServices); ++i) {
         if (service == kRequiredServices[i]) answer = &serviceRecords[i];
       }
     }
@@ -171,7 +168,7 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
     if (answer != 0) break;
   }
   inScan_ = false;
-  log_.calls[entry].scan.polygonsVisited = visited;
+  std::get<ScanCall>(log_.calls[entry]).polygonsVisited = visited;
   return 0;
 }
 

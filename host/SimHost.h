@@ -26,7 +26,10 @@ struct HostSettings {
 };
 
 // The eight services a command must find, in the order it asks for them.
-extern const char* const kRequiredServices[8];
+inline constexpr const char* kRequiredServices[] = {
+    "LWM: Dynamic Monitor", "LWM: State Query 3", "Surface Functions", "LWM: Font List",
+    "Host Display Info",    "File Request",       "Info Messages 2",   "Directory Info",
+};
 
 struct InfoMessage {
   std::string first;

@@ -19,7 +19,7 @@ windows_build=$PWD/build/windows-i686
 
 echo "== windows-i686"
 cmake --preset windows-i686 >/dev/null
-cmake --build --preset windows-i686 -j "$jobs" --target all package-win32
+cmake --build --preset windows-i686 -j "$jobs"  # the release zip is part of the build
 # Wine runs in an environment and a prefix of the build's own (scripts/wine.sh),
 # so nothing outside the build tree changes and the caller's locale plays no part.
 wine() { scripts/wine.sh --build "$windows_build" "$@"; }

@@ -26,10 +26,7 @@ TEST(Kernels, EveryKernelEqualsTheScalarForm) {
 TEST(Kernels, ShippedPathAsksForEachPointOnce) {
   host::SimHost host(testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}}, 13}, {{{0, 0, 0}}}}));
   testing::MeasureInProcess(host);
-  std::int64_t lookups = 0;
-  for (const host::HostCall& call : host.Log().calls) {
-    if (call.kind == host::CallKind::pointInfo) lookups += call.pointInfo.count;
-  }
+  const std::int64_t lookups = host::PointLookups(host.Log());
   EXPECT_EQ(lookups, 4);  // the one-point curve has no segment and costs nothing
 }
 

@@ -1,4 +1,6 @@
-// The worked totals, bit for bit, through the simulated host.
+// Small curves with known totals, bit for bit, through the simulated host: the
+// table WORKED of tests/reference/curvelength.py, which the reference checks
+// itself against (`--worked`).
 #include <gtest/gtest.h>
 
 #include <bit>

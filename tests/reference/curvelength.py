@@ -7,7 +7,7 @@ the same order, and prints per scene the total's 64-bit pattern and the text
 the command shows:
 
     python3 tests/reference/curvelength.py SCENE...   # NAME 0xBITS TEXT
-    python3 tests/reference/curvelength.py --worked   # checks the worked totals
+    python3 tests/reference/curvelength.py --worked   # checks itself against WORKED below
     python3 tests/reference/curvelength.py --leading SCENE  # K 0xBITS TEXT
 
 The third form prints one line for each leading number K of the scene's
@@ -270,6 +270,7 @@ def measure_text(text):
 
 
 # ---------------------------------------------------------------- worked totals
+# Small curves whose totals are known (also in tests/host/MeasureTest.cpp).
 
 def _one(points, flags=1):
     return [(flags, points)]

@@ -221,7 +221,7 @@ def corpus():
             s.polygon(shaped(rng, 2 + c % 4, 0.5 + 0.1 * c, (c, 0.0, 0.0)), (1, 5, 9, 1)[c % 4])
         add(f"queue-{count}", s)
 
-    # The worked scene of five points, with every flags value.
+    # The five points of curvelength.FIVE (examples/five-points.scene), with every flags value.
     for flags in (1, 5, 9, 13):
         s = SceneText(f"five points, flags {flags}")
         s.polygon(curvelength.FIVE, flags)

@@ -82,8 +82,10 @@ struct WeightCase {
   double h1, h2, h3, h4;
 };
 
-// The worked weights, and two parameters where the closed forms of h1 and h2
-// differ from the six steps in the last bit (worked apart in the six steps).
+// The weights at 0, 1/2 and 1, exact in any order, and at three parameters
+// where the closed forms of h1 and h2 differ from the six steps in the last
+// bit; the values are the six steps in doubles, as `weights` in
+// tests/reference/curvelength.py forms them.
 TEST(HermiteWeights, MatchTheSixStepForms) {
   const WeightCase cases[] = {
       {0.0, 1.0, 0.0, 0.0, 0.0},
