@@ -178,6 +178,7 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
 const PointInfo* SimHost::PointInfoFor(void* state, PointId point) {
   log_.AddPointInfo();
   const auto index = PointHandles::Decode(point, scene_.points.size());
+  pointsFetched_.push_back(index ? *index : kUnknownPoint);
   if (state != this || !editOpen_ || !index) [[unlikely]] {
     if (EditUsable(state, "point info")) Violate("point info was asked for a point ID the host never gave");
     return nullptr;

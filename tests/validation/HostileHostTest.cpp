@@ -4,13 +4,13 @@
 // show a total that leaves a curve out.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <functional>
 
 #include "module/Activation.h"
 #include "tests/support/InProcess.h"
+#include "tests/support/ModuleFile.h"
 
 namespace curvetally {
 namespace {
@@ -90,14 +90,7 @@ TEST_P(HostileHost, EndsSoundly) {
   EXPECT_EQ(host.Violation(), "");
 }
 
-// The case's name as a test name: letters and digits, the rest as '_'.
-std::string CaseName(const ::testing::TestParamInfo<HostileCase>& info) {
-  std::string name = info.param.name;
-  for (char& ch : name) {
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  }
-  return name;
-}
+std::string CaseName(const ::testing::TestParamInfo<HostileCase>& info) { return testing::TestNameOf(info.param.name); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileHost, ::testing::ValuesIn(kCases), CaseName);
 
