@@ -53,10 +53,12 @@ struct Polygons {
 };
 
 constexpr std::int64_t kLast = -1;
+constexpr std::int64_t kEach = -2;
 
 // Which of the module's allocations the host's process fails: the n-th
 // (from 1) counted from the module's load or from the run's start; kLast:
-// the run's last one.
+// the run's last one; kEach: each of the run's in turn, from the first to
+// the last, each in a load of its own.
 struct Fail {
   enum When : std::uint8_t { never, atLoad, inRun };
   When when = never;
@@ -302,6 +304,8 @@ const Row kRows[] = {
     {"the run's last allocation fails", {}, {}, {Fail::inRun, kLast}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
     {"every allocation of the run fails", {}, {}, {Fail::inRun, 1, true}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
     {"the run's first allocation fails, 15 curves", {}, {.copies = 15, .points = kTwo}, {Fail::inRun, 1}, 0, Shows(15, kNoMemory), "", "15.000000 m"},
+    {"each allocation of the run fails in turn", {}, {}, {Fail::inRun, kEach}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
+    {"each allocation of the run fails in turn, 15 curves", {}, {.copies = 15, .points = kTwo}, {Fail::inRun, kEach}, 0, Shows(15, kNoMemory), "", "15.000000 m"},
     {"the run's last allocation fails, 15 curves", {}, {.copies = 15, .points = kTwo}, {Fail::inRun, kLast}, 0, Shows(15, kNoMemory), "", "15.000000 m"},
 };
 // clang-format on
@@ -417,16 +421,10 @@ std::int64_t AllocationsOfARun(const Row& row) {
   return made;
 }
 
-class Contract : public ::testing::TestWithParam<Row> {};
-
-TEST_P(Contract, Holds) {
-  const Row& row = GetParam();
+// One load, run and unload as the row says, with `failure` armed at load or
+// for the run.
+void Check(const Row& row, testing::AllocationFailure failure) {
   const std::int64_t liveBefore = testing::LiveNothrowBlocks();
-  testing::AllocationFailure failure{row.fail.at, row.fail.andLater};
-  if (row.fail.at == kLast) {
-    failure.failAt = AllocationsOfARun(row);
-    ASSERT_GT(failure.failAt, 0) << "the run allocates nothing";
-  }
   if (row.fail.when == Fail::atLoad) testing::ArmAllocationFailure(failure);
   testing::LoadedCommand loaded = testing::LoadCommand(CURVETALLY_MODULE_FILE);
   ASSERT_NE(loaded.activate, nullptr) << loaded.error;
@@ -446,6 +444,20 @@ TEST_P(Contract, Holds) {
   host::UnloadModule(loaded.module);
   EXPECT_FALSE(host::ModuleResident(CURVETALLY_MODULE_FILE)) << "the module stayed loaded";
   EXPECT_EQ(testing::LiveNothrowBlocks() - liveBefore, 0) << "blocks left after unload";
+}
+
+class Contract : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Contract, Holds) {
+  const Row& row = GetParam();
+  if (row.fail.at >= 0) return Check(row, {row.fail.at, row.fail.andLater});
+  const std::int64_t last = AllocationsOfARun(row);
+  ASSERT_GT(last, 0) << "the run allocates nothing";
+  if (row.fail.at == kLast) return Check(row, {last, row.fail.andLater});
+  for (std::int64_t n = 1; n <= last && !HasFailure(); ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(last) + " failed");
+    Check(row, {n, row.fail.andLater});
+  }
 }
 
 std::string RuleName(const ::testing::TestParamInfo<Row>& info) { return testing::TestNameOf(info.param.rule); }
