@@ -269,6 +269,7 @@ const Row kRows[] = {
     // A bad point list on a selected curve: no total, and no point asked for.
     {"1 point with a null array", {}, {.points = {0}, .nullPoints = true}, {}, 0, Shows(1, kBadList), ""},
     {"2 points with a null array", {}, {.points = kTwo, .nullPoints = true}, {}, 0, Shows(1, kBadList), ""},
+    {"4 points with a null array", {}, {.nullPoints = true}, {}, 0, Shows(1, kBadList), ""},
     {"count -1", {}, {.count = -1}, {}, 0, Shows(1, kBadList), ""},
     {"count INT32_MIN", {}, {.count = INT32_MIN}, {}, 0, Shows(1, kBadList), ""},
     {"count 2^27 + 1 over a list of 4", {}, {.count = (1 << 27) + 1}, {}, 0, Shows(1, kBadList), ""},
