@@ -23,6 +23,7 @@ struct HostSettings {
   std::uint32_t productWord = 0x1;                  // 0 makes binding fail
   bool refuseEdit = false;
   std::vector<std::uint32_t> missingPoints;  // point indexes whose info is null
+  std::vector<std::string> missingBorrowed;  // names the host lacks only for use flag 0
 };
 
 // The eight services a command must find, in the order it asks for them.

@@ -38,9 +38,9 @@ constexpr std::int32_t kAsListed = INT32_MIN + 1;
 // The scene's points: four on the x axis, one apart (indexes 0 to 3).
 constexpr double kLine[4][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
 
-// The polygons of the one selected layer: `copies` records alike, each
-// listing `points` (indexes into kLine); the first is handed over as the
-// other fields say.
+// The polygons of the one selected layer: `copies` records, each listing
+// `points` (indexes into kLine). The first is handed over as the other
+// fields say; the rest are plain selected curves.
 struct Polygons {
   int copies = 1;
   std::uint32_t type = kCurv;
@@ -211,6 +211,7 @@ const Row kRows[] = {
     {"no File Request", {.missingServices = {"File Request"}}, {}, {}, 0, Unbound({"File Request"}), ""},
     {"no Directory Info", {.missingServices = {"Directory Info"}}, {}, {}, 0, Unbound({"Directory Info"}), ""},
     {"the first and the last service missing", {.missingServices = {"LWM: Dynamic Monitor", "Directory Info"}}, {}, {}, 0, Unbound({"LWM: Dynamic Monitor", "Directory Info"}), ""},
+    {"Info Messages 2 acquired but not borrowed", {.missingBorrowed = {"Info Messages 2"}}, {}, {}, 0, Unbound({"Info Messages 2"}), ""},
     {"a service the command does not use missing", {.missingServices = {"Scene Objects"}}, {}, {}, 0, Shows(1, "3.000000 m"), kAll},
 
     // The mesh edit refused: the refusal is the message, nothing is scanned.
@@ -289,6 +290,10 @@ const Row kRows[] = {
 
     // Several curves: each measured, in scan order; the queue grows at the 15th.
     {"nothing selected", {}, {.copies = 0}, {}, 0, Shows(0, "0.000000 m"), ""},
+    {"a face, then a curve", {}, {.copies = 2, .type = 0x46414345u}, {}, 0, Shows(2, "3.000000 m"), kAll},
+    {"an unselected curve, then a curve", {}, {.copies = 2, .flags = 0}, {}, 0, Shows(2, "3.000000 m"), kAll},
+    {"a curve of 0 points, then a curve", {}, {.copies = 2, .count = 0}, {}, 0, Shows(2, "3.000000 m"), kAll},
+    {"a curve with no segment, then a curve", {}, {.copies = 2, .flags = 0xD, .points = kTwo}, {}, 0, Shows(2, "1.000000 m"), "0 1"},
     {"2 curves", {}, {.copies = 2}, {}, 0, Shows(2, "6.000000 m"), Times(kAll, 2)},
     {"14 curves", {}, {.copies = 14, .points = kTwo}, {}, 0, Shows(14, "14.000000 m"), Times("0 1", 14)},
     {"15 curves", {}, {.copies = 15, .points = kTwo}, {}, 0, Shows(15, "15.000000 m"), Times("0 1", 15)},
@@ -319,8 +324,11 @@ host::Scene SceneOf(const Polygons& p) {
   host::Scene scene;
   for (std::uint32_t i = 0; i < 4; ++i) scene.points.push_back({i + 1, {kLine[i][0], kLine[i][1], kLine[i][2]}});
   scene.layers.push_back({1, true});
-  for (int c = 0; c < p.copies; ++c)
-    scene.polygons.push_back({static_cast<std::uint32_t>(c + 1), p.type, p.flags, "Default", 0, p.points});
+  for (int c = 0; c < p.copies; ++c) {
+    const bool first = c == 0;
+    scene.polygons.push_back(
+        {static_cast<std::uint32_t>(c + 1), first ? p.type : kCurv, first ? p.flags : 1u, "Default", 0, p.points});
+  }
   return scene;
 }
 
