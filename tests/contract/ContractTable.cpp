@@ -10,6 +10,7 @@
 // its own and a crash fails just that row. To add a rule, add a row to
 // kRows; its name becomes the test's name.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <climits>
 #include <cstdint>
@@ -49,9 +50,11 @@ struct Polygons {
   std::int32_t count = kAsListed;  // the point count handed over, when not the list's length
   bool nullPoints = false;         // no point array, whatever the count
   bool arrayForNone = false;       // an empty list handed over with an array all the same
+  bool longArray = false;          // an array as long as the limit of 2^27 points and one more, never filled
   bool nullSurface = false;
 };
 
+constexpr std::int64_t kUnchecked = -1;
 constexpr std::int64_t kLast = -1;
 constexpr std::int64_t kEach = -2;
 
@@ -153,6 +156,10 @@ struct Row {
   Lines trace;                 // kDescriptor: the row reads the descriptor and runs nothing
   std::string fetched;         // the points asked for, by index, in call order
   const char* next = nullptr;  // the message of a second run in the same load, with memory to spare
+  // The module's blocks held after the run, counted from before the load:
+  // its slot array and the point array of each curve it collected with
+  // points, kept until a later run overwrites them or the unload.
+  std::int64_t held = kUnchecked;
 };
 
 const std::vector<std::uint32_t> kNone = {};
@@ -253,17 +260,17 @@ const Row kRows[] = {
     {"3 points flags 0xD", {}, {.flags = 0xD, .points = kThree}, {}, 0, Shows(1, "0.000000 m"), ""},
     {"2 points flags 0x5", {}, {.flags = 0x5, .points = kTwo}, {}, 0, Shows(1, "0.000000 m"), ""},
     {"2 points flags 0x9", {}, {.flags = 0x9, .points = kTwo}, {}, 0, Shows(1, "0.000000 m"), ""},
-    {"2 points flags 0xD", {}, {.flags = 0xD, .points = kTwo}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"2 points flags 0xD", {}, {.flags = 0xD, .points = kTwo}, {}, 0, Shows(1, "0.000000 m"), "", nullptr, 2},
 
     // The point count: 0 and 1 add nothing and ask for nothing; 2 is one
     // segment; a repeated point is asked for each time it is listed.
-    {"0 points", {}, {.points = kNone}, {}, 0, Shows(1, "0.000000 m"), ""},
-    {"0 points with an array", {}, {.points = kNone, .arrayForNone = true}, {}, 0, Shows(1, "0.000000 m"), ""},
-    {"1 point", {}, {.points = {2}}, {}, 0, Shows(1, "0.000000 m"), ""},
-    {"2 points", {}, {.points = kTwo}, {}, 0, Shows(1, "1.000000 m"), "0 1"},
+    {"0 points", {}, {.points = kNone}, {}, 0, Shows(1, "0.000000 m"), "", nullptr, 1},
+    {"0 points with an array", {}, {.points = kNone, .arrayForNone = true}, {}, 0, Shows(1, "0.000000 m"), "", nullptr, 1},
+    {"1 point", {}, {.points = {2}}, {}, 0, Shows(1, "0.000000 m"), "", nullptr, 2},
+    {"2 points", {}, {.points = kTwo}, {}, 0, Shows(1, "1.000000 m"), "0 1", nullptr, 2},
     {"2 points listed backwards", {}, {.points = {3, 0}}, {}, 0, Shows(1, "3.000000 m"), "3 0"},
     {"a repeated point", {}, {.points = {0, 1, 1, 2}}, {}, 0, Shows(1, "2.192444 m"), "0 1 1 2"},
-    {"count 0 over a list of 4", {}, {.count = 0}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"count 0 over a list of 4", {}, {.count = 0}, {}, 0, Shows(1, "0.000000 m"), "", nullptr, 1},
     {"count 2 over a list of 4", {}, {.count = 2}, {}, 0, Shows(1, "1.000000 m"), "0 1"},
     {"a null surface name", {}, {.nullSurface = true}, {}, 0, Shows(1, "3.000000 m"), kAll},
 
@@ -273,7 +280,8 @@ const Row kRows[] = {
     {"4 points with a null array", {}, {.nullPoints = true}, {}, 0, Shows(1, kBadList), ""},
     {"count -1", {}, {.count = -1}, {}, 0, Shows(1, kBadList), ""},
     {"count INT32_MIN", {}, {.count = INT32_MIN}, {}, 0, Shows(1, kBadList), ""},
-    {"count 2^27 + 1 over a list of 4", {}, {.count = (1 << 27) + 1}, {}, 0, Shows(1, kBadList), ""},
+    {"count 2^27 + 1", {}, {.count = (1 << 27) + 1, .longArray = true}, {Fail::inRun, 1}, 0, Shows(1, kBadList), ""},
+    {"count 2^27, its copy failing", {}, {.count = 1 << 27, .longArray = true}, {Fail::inRun, 1}, 0, Shows(1, kNoMemory), ""},
     {"count INT32_MAX over a list of 4", {}, {.count = INT32_MAX}, {}, 0, Shows(1, kBadList), ""},
     {"a bad list among good curves", {}, {.copies = 3, .points = kTwo, .nullPoints = true}, {}, 0, Shows(3, kBadList), ""},
     // ... only a selected curve's list is looked at.
@@ -289,21 +297,21 @@ const Row kRows[] = {
     {"no record for a point of a curve with no segment", {.missingPoints = {0}}, {.flags = 0x9, .points = kTwo}, {}, 0, Shows(1, "0.000000 m"), ""},
 
     // Several curves: each measured, in scan order; the queue grows at the 15th.
-    {"nothing selected", {}, {.copies = 0}, {}, 0, Shows(0, "0.000000 m"), ""},
-    {"a face, then a curve", {}, {.copies = 2, .type = 0x46414345u}, {}, 0, Shows(2, "3.000000 m"), kAll},
-    {"an unselected curve, then a curve", {}, {.copies = 2, .flags = 0}, {}, 0, Shows(2, "3.000000 m"), kAll},
-    {"a curve of 0 points, then a curve", {}, {.copies = 2, .count = 0}, {}, 0, Shows(2, "3.000000 m"), kAll},
+    {"nothing selected", {}, {.copies = 0}, {}, 0, Shows(0, "0.000000 m"), "", nullptr, 1},
+    {"a face, then a curve", {}, {.copies = 2, .type = 0x46414345u}, {}, 0, Shows(2, "3.000000 m"), kAll, nullptr, 2},
+    {"an unselected curve, then a curve", {}, {.copies = 2, .flags = 0}, {}, 0, Shows(2, "3.000000 m"), kAll, nullptr, 2},
+    {"a curve of 0 points, then a curve", {}, {.copies = 2, .count = 0}, {}, 0, Shows(2, "3.000000 m"), kAll, nullptr, 2},
     {"a curve with no segment, then a curve", {}, {.copies = 2, .flags = 0xD, .points = kTwo}, {}, 0, Shows(2, "1.000000 m"), "0 1"},
     {"2 curves", {}, {.copies = 2}, {}, 0, Shows(2, "6.000000 m"), Times(kAll, 2)},
-    {"14 curves", {}, {.copies = 14, .points = kTwo}, {}, 0, Shows(14, "14.000000 m"), Times("0 1", 14)},
-    {"15 curves", {}, {.copies = 15, .points = kTwo}, {}, 0, Shows(15, "15.000000 m"), Times("0 1", 15)},
-    {"30 curves", {}, {.copies = 30, .points = kTwo}, {}, 0, Shows(30, "30.000000 m"), Times("0 1", 30)},
+    {"14 curves", {}, {.copies = 14, .points = kTwo}, {}, 0, Shows(14, "14.000000 m"), Times("0 1", 14), nullptr, 15},
+    {"15 curves", {}, {.copies = 15, .points = kTwo}, {}, 0, Shows(15, "15.000000 m"), Times("0 1", 15), nullptr, 16},
+    {"30 curves", {}, {.copies = 30, .points = kTwo}, {}, 0, Shows(30, "30.000000 m"), Times("0 1", 30), nullptr, 31},
 
     // Memory. The queue's slot array failing at load is taken again at the
     // first append; a failure in a run shows no total and asks for no
     // point, and the next run measures. Nothing is left after unload.
     {"the load's allocation fails", {}, {}, {Fail::atLoad, 1}, 0, Shows(1, "3.000000 m"), kAll, "3.000000 m"},
-    {"the load's allocation fails, nothing selected", {}, {.copies = 0}, {Fail::atLoad, 1}, 0, Shows(0, "0.000000 m"), "", "0.000000 m"},
+    {"the load's allocation fails, nothing selected", {}, {.copies = 0}, {Fail::atLoad, 1}, 0, Shows(0, "0.000000 m"), "", "0.000000 m", 0},
     {"the load's allocation fails, 15 curves", {}, {.copies = 15, .points = kTwo}, {Fail::atLoad, 1}, 0, Shows(15, "15.000000 m"), Times("0 1", 15), "15.000000 m"},
     {"every allocation fails from the load on", {}, {}, {Fail::atLoad, 1, true}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
     {"the run's first allocation fails", {}, {}, {Fail::inRun, 1}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
@@ -332,12 +340,21 @@ host::Scene SceneOf(const Polygons& p) {
   return scene;
 }
 
+// Room for the limit of 2^27 point IDs and one more, all zero, none a valid
+// handle: address space only, no page of it is touched unless read.
+const PointId* LongArray() {
+  static void* const ids = mmap(nullptr, ((std::size_t{1} << 27) + 1) * sizeof(PointId), PROT_READ,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return ids != MAP_FAILED ? static_cast<const PointId*>(ids) : nullptr;
+}
+
 // Hands the first record over as the row says.
 void HandOver(const Polygons& p, PolygonInfo& info) {
   static const PointId kSpare[1] = {};
   if (p.count != kAsListed) info.pointCount = p.count;
   if (p.nullPoints) info.points = nullptr;
   if (p.arrayForNone && info.points == nullptr) info.points = kSpare;
+  if (p.longArray) info.points = LongArray();
   if (p.nullSurface) info.surfaceName = nullptr;
 }
 
@@ -393,9 +410,10 @@ struct Seen {
   std::string fetched;
   std::string next;
   std::string violation;
+  std::int64_t held = 0;
 };
 
-Seen RunOnce(const Row& row, ActivateFunction activate) {
+Seen RunOnce(const Row& row, ActivateFunction activate, std::int64_t liveBefore) {
   SimHost host(SceneOf(row.scene), row.host);
   host.polygonHook = [&row](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
     if (index == 0) HandOver(row.scene, info);
@@ -405,6 +423,7 @@ Seen RunOnce(const Row& row, ActivateFunction activate) {
   testing::DisarmAllocationFailure();
   for (const host::HostCall& call : host.Log().calls) seen.trace.push_back(host::TraceLine(call));
   seen.fetched = Joined(host.PointsFetched());
+  seen.held = testing::LiveNothrowBlocks() - liveBefore;
   if (row.next != nullptr) {
     host.ClearMessages();
     host.Activate(activate);
@@ -441,12 +460,15 @@ void Check(const Row& row, testing::AllocationFailure failure) {
     EXPECT_EQ(DescriptorLines(*loaded.module.descriptor), row.trace);
   } else {
     if (row.fail.when == Fail::inRun) testing::ArmAllocationFailure(failure);
-    const Seen seen = RunOnce(row, loaded.activate);
+    const Seen seen = RunOnce(row, loaded.activate, liveBefore);
     EXPECT_EQ(seen.result, row.result);
     EXPECT_EQ(seen.trace, ExpectedTrace(row));
     EXPECT_EQ(seen.fetched, row.fetched) << "the points asked for";
     if (row.next != nullptr) {
       EXPECT_EQ(seen.next, row.next) << "the next run's message";
+    }
+    if (row.held != kUnchecked) {
+      EXPECT_EQ(seen.held, row.held) << "blocks held after the run";
     }
     EXPECT_EQ(seen.violation, "");
   }
