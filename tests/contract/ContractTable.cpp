@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <ostream>
@@ -36,12 +37,10 @@ using Lines = std::vector<std::string>;
 constexpr std::uint32_t kCurv = 0x43555256u;  // 'CURV', first letter in the high byte
 constexpr std::int32_t kAsListed = INT32_MIN + 1;
 
-// The scene's points: four on the x axis, one apart (indexes 0 to 3).
-constexpr double kLine[4][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
-
 // The polygons of the one selected layer: `copies` records, each listing
-// `points` (indexes into kLine). The first is handed over as the other
-// fields say; the rest are plain selected curves.
+// `points`, indexes of the scene's points, which lie on the x axis one apart
+// (point i at x = i; at least four). The first record is handed over as the
+// other fields say; the rest are plain selected curves.
 struct Polygons {
   int copies = 1;
   std::uint32_t type = kCurv;
@@ -125,6 +124,18 @@ const Lines kBadVersion = {"result 1"};
 const char* const kBadList = "not measured: the host gave a curve with a bad point list";
 const char* const kNoPoint = "not measured: the host gave no position for a point of a curve";
 const char* const kNoMemory = "not measured: out of memory";
+
+// Points 0 to n - 1, as a list and as the points asked for.
+std::vector<std::uint32_t> Upto(std::uint32_t n) {
+  std::vector<std::uint32_t> points(n);
+  for (std::uint32_t i = 0; i < n; ++i) points[i] = i;
+  return points;
+}
+std::string Counting(std::uint32_t n) {
+  std::string all;
+  for (std::uint32_t i = 0; i < n; ++i) all += (i != 0 ? " " : "") + std::to_string(i);
+  return all;
+}
 
 std::string Times(const std::string& points, int n) {
   std::string all;
@@ -306,6 +317,9 @@ const Row kRows[] = {
     {"14 curves", {}, {.copies = 14, .points = kTwo}, {}, 0, Shows(14, "14.000000 m"), Times("0 1", 14), nullptr, 15},
     {"15 curves", {}, {.copies = 15, .points = kTwo}, {}, 0, Shows(15, "15.000000 m"), Times("0 1", 15), nullptr, 16},
     {"30 curves", {}, {.copies = 30, .points = kTwo}, {}, 0, Shows(30, "30.000000 m"), Times("0 1", 30), nullptr, 31},
+    // ... and past every width a count could be cut to: 16 bits of points, the slot array's growth past 2^16.
+    {"a curve of 65,537 points", {}, {.points = Upto(65537)}, {}, 0, Shows(1, "65536.000000 m"), Counting(65537), nullptr, 2},
+    {"61,440 curves", {}, {.copies = 61440, .points = kTwo}, {}, 0, Shows(61440, "61440.000000 m"), Times("0 1", 61440), nullptr, 61441},
 
     // Memory. The queue's slot array failing at load is taken again at the
     // first append; a failure in a run shows no total and asks for no
@@ -330,7 +344,9 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.rule; }
 
 host::Scene SceneOf(const Polygons& p) {
   host::Scene scene;
-  for (std::uint32_t i = 0; i < 4; ++i) scene.points.push_back({i + 1, {kLine[i][0], kLine[i][1], kLine[i][2]}});
+  std::uint32_t points = 4;
+  for (const std::uint32_t i : p.points) points = std::max(points, i + 1);
+  for (std::uint32_t i = 0; i < points; ++i) scene.points.push_back({i + 1, {static_cast<double>(i), 0, 0}});
   scene.layers.push_back({1, true});
   for (int c = 0; c < p.copies; ++c) {
     const bool first = c == 0;
