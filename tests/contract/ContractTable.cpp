@@ -72,8 +72,8 @@ struct Fail {
 
 // The trace lines of a run, as host/CallLog.h spells them.
 const char* const kAcquire = R"(lookup "Info Messages 2" 1 -> found)";
-// Stands for "pointinfo N", N the number of points the row says are asked
-// for, or for no line when none is.
+// Stands for "pointinfo N", N the number of points the row says this run
+// asks for, or for no line when it asks for none.
 const char* const kPointInfo = "pointinfo (as fetched)";
 
 // The product word, then the eight services the command insists on, in the
@@ -171,6 +171,9 @@ struct Row {
   // its slot array and the point array of each curve it collected with
   // points, kept until a later run overwrites them or the unload.
   std::int64_t held = kUnchecked;
+  // The host activates the command a second time in the load, set up alike;
+  // the trace runs on through it, and its points follow " | " in `fetched`.
+  bool twice = false;
 };
 
 const std::vector<std::uint32_t> kNone = {};
@@ -309,6 +312,12 @@ const Row kRows[] = {
 
     // Several curves: each measured, in scan order; the queue grows at the 15th.
     {"nothing selected", {}, {.copies = 0}, {}, 0, Shows(0, "0.000000 m"), "", nullptr, 1},
+    // Each activation starts afresh: the service acquired and the context bound again, a new edit.
+    {"two runs in one load", {}, {}, {}, 0, Then(Shows(1, "3.000000 m"), Shows(1, "3.000000 m")), kAll + " | " + kAll, nullptr, kUnchecked, true},
+    {"two runs in one load, no message service", {.missingServices = {"Info Messages 2"}}, {}, {}, 2, Then(kNoMessages, kNoMessages), " | ", nullptr, kUnchecked, true},
+    {"two runs in one load, product word 0", {.productWord = 0}, {}, {}, 0, Then(kNoProduct, kNoProduct), " | ", nullptr, kUnchecked, true},
+    {"two runs in one load, the binding failing", {.missingServices = {"File Request"}}, {}, {}, 0, Then(Unbound({"File Request"}), Unbound({"File Request"})), " | ", nullptr, kUnchecked, true},
+    {"two runs in one load, the edit refused", {.refuseEdit = true}, {}, {}, 0, Then(Refused(), Refused()), " | ", nullptr, kUnchecked, true},
     {"a face, then a curve", {}, {.copies = 2, .type = 0x46414345u}, {}, 0, Shows(2, "3.000000 m"), kAll, nullptr, 2},
     {"an unselected curve, then a curve", {}, {.copies = 2, .flags = 0}, {}, 0, Shows(2, "3.000000 m"), kAll, nullptr, 2},
     {"a curve of 0 points, then a curve", {}, {.copies = 2, .count = 0}, {}, 0, Shows(2, "3.000000 m"), kAll, nullptr, 2},
@@ -405,16 +414,25 @@ std::string Joined(const std::vector<std::uint32_t>& indexes) {
 
 // The row's trace with its point lookups counted from its fetched points.
 Lines ExpectedTrace(const Row& row) {
-  std::size_t fetched = 0;
+  std::vector<std::size_t> fetched(1, 0);  // by run
   std::istringstream points(row.fetched);
-  for (std::string token; points >> token;) ++fetched;
+  for (std::string token; points >> token;) {
+    if (token == "|") {
+      fetched.push_back(0);
+    } else {
+      ++fetched.back();
+    }
+  }
   Lines lines;
+  std::size_t run = 0;
   for (const std::string& line : row.trace) {
     if (line != kPointInfo) {
       lines.push_back(line);
-    } else if (fetched != 0) {
-      lines.push_back("pointinfo " + std::to_string(fetched));
+      continue;
     }
+    const std::size_t n = run < fetched.size() ? fetched[run] : 0;
+    if (n != 0) lines.push_back("pointinfo " + std::to_string(n));
+    ++run;
   }
   return lines;
 }
@@ -437,9 +455,15 @@ Seen RunOnce(const Row& row, ActivateFunction activate, std::int64_t liveBefore)
   Seen seen;
   seen.result = host.Activate(activate);
   testing::DisarmAllocationFailure();
-  for (const host::HostCall& call : host.Log().calls) seen.trace.push_back(host::TraceLine(call));
-  seen.fetched = Joined(host.PointsFetched());
   seen.held = testing::LiveNothrowBlocks() - liveBefore;
+  seen.fetched = Joined(host.PointsFetched());
+  if (row.twice) {
+    const std::size_t first = host.PointsFetched().size();
+    host.Activate(activate);
+    const std::vector<std::uint32_t>& all = host.PointsFetched();
+    seen.fetched += " | " + Joined({all.begin() + static_cast<std::ptrdiff_t>(first), all.end()});
+  }
+  for (const host::HostCall& call : host.Log().calls) seen.trace.push_back(host::TraceLine(call));
   if (row.next != nullptr) {
     host.ClearMessages();
     host.Activate(activate);
