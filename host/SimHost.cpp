@@ -90,8 +90,10 @@ void* SimHost::Lookup(const char* name, int useFlag) {
   }
   const std::string service(name);
   void* answer = nullptr;
-  const auto& missing = settings_.missingServices;
-  if (std::find(missing.begin(), missing.end(), service) == missing.end()) {
+  const auto lacks = [&service](const std::vector<std::string>& names) {
+    return std::find(names.begin(), names.end(), service) != names.end();
+  };
+  if (!lacks(settings_.missingServices) && !(useFlag == kUseBorrow && lacks(settings_.missingBorrowed))) {
     if (service == "Product Info") {
       answer = reinterpret_cast<void*>(static_cast<std::uintptr_t>(settings_.productWord));
     } else if (service == "Info Messages 2") {
@@ -175,6 +177,7 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
 const PointInfo* SimHost::PointInfoFor(void* state, PointId point) {
   log_.AddPointInfo();
   const auto index = PointHandles::Decode(point, scene_.points.size());
+  pointsFetched_.push_back(index ? *index : kUnknownPoint);
   if (state != this || !editOpen_ || !index) [[unlikely]] {
     if (EditUsable(state, "point info")) Violate("point info was asked for a point ID the host never gave");
     return nullptr;

@@ -23,6 +23,7 @@ struct HostSettings {
   std::uint32_t productWord = 0x1;                  // 0 makes binding fail
   bool refuseEdit = false;
   std::vector<std::uint32_t> missingPoints;  // point indexes whose info is null
+  std::vector<std::string> missingBorrowed;  // names the host lacks only for use flag 0
 };
 
 // The eight services a command must find, in the order it asks for them.
@@ -50,7 +51,15 @@ class SimHost {
   std::int32_t Activate(ActivateFunction activate, void* serverData = nullptr);
 
   const CallLog& Log() const { return log_; }
-  void ClearLog() { log_.calls.clear(); }
+  void ClearLog() {
+    log_.calls.clear();
+    pointsFetched_.clear();
+  }
+  // The scene's index of each point the module asked point info for, in
+  // call order, repeats included (the log folds them into one count); a
+  // handle the host never gave counts as kUnknownPoint.
+  const std::vector<std::uint32_t>& PointsFetched() const { return pointsFetched_; }
+  static constexpr std::uint32_t kUnknownPoint = 0xFFFFFFFFu;
   const std::vector<InfoMessage>& Messages() const { return messages_; }
   void ClearMessages() { messages_.clear(); }
   // Empty while the module has kept the protocol.
@@ -91,6 +100,7 @@ class SimHost {
   HostSettings settings_;
   std::vector<std::vector<PointId>> polygonPoints_;
   CallLog log_;
+  std::vector<std::uint32_t> pointsFetched_;
   std::vector<InfoMessage> messages_;
   std::string violation_;
   CommandLocal local_{};

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test:
 #   - the 32-bit Windows DLL and host, cross-compiled, and its release zip;
-#   - the native build's tests, the command-line cases again under Wine, and
-#     the validation suite (hostile hosts, host behaviours in turn, failed
-#     allocations, load cycles);
+#   - the native build's tests (the host contract's table among them), the
+#     command-line cases again under Wine, and the validation suite (the
+#     double range's edges, host behaviours in turn, failed allocations, load
+#     cycles);
 #   - the same under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   - the totals' bits compared across the native, debug, sanitizer and
 #     Windows builds;

@@ -16,70 +16,34 @@ using host::HostSettings;
 using host::SimHost;
 using Lines = std::vector<std::string>;
 
-const Lines kBinding = {
-    R"(lookup "Info Messages 2" 1 -> found)",      R"(lookup "Product Info" 0 -> found)",
-    R"(lookup "LWM: Dynamic Monitor" 0 -> found)", R"(lookup "LWM: State Query 3" 0 -> found)",
-    R"(lookup "Surface Functions" 0 -> found)",    R"(lookup "LWM: Font List" 0 -> found)",
-    R"(lookup "Host Display Info" 0 -> found)",    R"(lookup "File Request" 0 -> found)",
-    R"(lookup "Info Messages 2" 0 -> found)",      R"(lookup "Directory Info" 0 -> found)",
-};
-
-Lines Concat(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-struct ActivationCase {
-  const char* name;
-  HostSettings settings;
-  std::int32_t result;
-  Lines trace;
-};
-
-TEST(Activation, ResultsAndCallSequences) {
-  const host::Scene empty = testing::SceneOf({});
-  Lines missingDirectory = kBinding;
-  missingDirectory.back() = R"(lookup "Directory Info" 0 -> null)";
-  const ActivationCase cases[] = {
-      {"version 2", {.version = 2}, 1, {"result 1"}},
-      {"version 4", {.version = 4}, 1, {"result 1"}},
-      {"no message service",
-       {.missingServices = {"Info Messages 2"}},
-       2,
-       {R"(lookup "Info Messages 2" 1 -> null)", "result 2"}},
-      {"product word 0",
-       {.productWord = 0},
-       0,
-       {R"(lookup "Info Messages 2" 1 -> found)", R"(lookup "Product Info" 0 -> null)", "result 0"}},
-      {"a required service missing",
-       {.missingServices = {"Directory Info"}},
-       0,
-       Concat(missingDirectory, {"result 0"})},
-      {"nothing selected",
-       {},
-       0,
-       Concat(kBinding, {"begin 0 0 1 -> edit", "scan 3 -> 0 polygons",
-                         R"(info "Total length of curves:" "0.000000 m")", "done 0 0", "result 0"})},
-      {"refused edit",
-       {.refuseEdit = true},
-       0,
-       Concat(kBinding,
-              {"begin 0 0 1 -> null",
-               R"(info "Total length of curves:" "not measured: the host refused the mesh edit")", "result 0"})},
+// The in-process runner (tests/support/InProcessRun.h) takes the
+// activation's steps: on every host setup that decides the run's course it
+// makes the same host calls as ActivateCommand, less the message. What those
+// calls must be is the contract table's (tests/contract/ContractTable.cpp).
+TEST(Activation, InProcessRunnerTakesTheSameSteps) {
+  const host::Scene scene = testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}}}, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}});
+  const HostSettings settings[] = {
+      {},
+      {.version = 2},
+      {.version = 4},
+      {.missingServices = {"Info Messages 2"}},
+      {.productWord = 0},
+      {.missingServices = {"Directory Info"}},
+      {.refuseEdit = true},
   };
-  for (const ActivationCase& c : cases) {
-    SimHost host(empty, c.settings);
-    EXPECT_EQ(host.Activate(ActivateCommand), c.result) << c.name;
-    EXPECT_EQ(testing::TraceOf(host), c.trace) << c.name;
-    EXPECT_EQ(host.Violation(), "") << c.name;
-    // The in-process runner takes the same steps, with the report left out.
-    SimHost inProcess(empty, c.settings);
-    testing::MeasureInProcess(inProcess);
+  for (const HostSettings& s : settings) {
+    SimHost activated(scene, s);
+    activated.Activate(ActivateCommand);
     Lines unreported;
-    for (const std::string& line : c.trace) {
+    for (const std::string& line : testing::TraceOf(activated)) {
       if (line.rfind("info ", 0) != 0) unreported.push_back(line);
     }
-    EXPECT_EQ(testing::TraceOf(inProcess), unreported) << c.name << ", in-process";
+    SimHost inProcess(scene, s);
+    testing::MeasureInProcess(inProcess);
+    EXPECT_EQ(testing::TraceOf(inProcess), unreported)
+        << "version " << s.version << ", product " << s.productWord << ", " << s.missingServices.size()
+        << " missing, refused " << s.refuseEdit;
+    EXPECT_EQ(inProcess.Violation(), "");
   }
 }
 

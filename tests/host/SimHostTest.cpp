@@ -111,5 +111,26 @@ TEST(SimHost, HandsOutHandlesOfItsOwn) {
   }
 }
 
+std::int32_t CT_HOSTCALL AsksForPointsAndAService(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
+  EXPECT_NE(lookup("Info Messages 2", kUseAcquire), nullptr);
+  EXPECT_EQ(lookup("Info Messages 2", kUseBorrow), nullptr);
+  MeshEditOps* edit = Begin(lookup, local);
+  for (const std::uint32_t i : {2u, 0u, 2u}) edit->pointInfo(edit->state, SimHost::PointHandle(i));
+  edit->pointInfo(edit->state, PointId{1});
+  edit->done(edit->state, 0, 0);
+  return 0;
+}
+
+TEST(SimHost, RecordsEachPointAskedForAndLacksABorrowedService) {
+  SimHost host(testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}}), {.missingBorrowed = {"Info Messages 2"}});
+  host.Activate(AsksForPointsAndAService);
+  EXPECT_EQ(host.PointsFetched(), (std::vector<std::uint32_t>{2, 0, 2, SimHost::kUnknownPoint}));
+  EXPECT_EQ(testing::TraceOf(host),
+            (std::vector<std::string>{R"(lookup "Info Messages 2" 1 -> found)", R"(lookup "Info Messages 2" 0 -> null)",
+                                      "begin 0 0 1 -> edit", "pointinfo 4", "done 0 0", "result 0"}));
+  host.ClearLog();
+  EXPECT_TRUE(host.PointsFetched().empty());
+}
+
 }  // namespace
 }  // namespace curvetally

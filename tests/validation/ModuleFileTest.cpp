@@ -13,11 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "host/FindCommand.h"
-#include "host/ModuleLoader.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/Manifest.h"
+#include "tests/support/ModuleFile.h"
 #include "tests/support/ShellRun.h"
 
 namespace curvetally {
@@ -31,20 +30,7 @@ std::string LastMessage(const SimHost& host) {
   return host.Messages().empty() ? "(no message)" : host.Messages().back().second;
 }
 
-struct Loaded {
-  host::LoadedModule module;
-  ActivateFunction activate = nullptr;
-  std::string error;
-};
-
-Loaded Load() {
-  Loaded loaded;
-  host::CommandEntry command;
-  if (!host::LoadModule(CURVETALLY_MODULE_FILE, loaded.module, loaded.error)) return loaded;
-  if (host::FindCommand(*loaded.module.descriptor, kCommandClass, kCommandName, command, loaded.error))
-    loaded.activate = command.activate;
-  return loaded;
-}
+testing::LoadedCommand Load() { return testing::LoadCommand(CURVETALLY_MODULE_FILE); }
 
 // How one point of the sweep ended, as its process's exit status.
 enum SweepEnd : int {
@@ -58,7 +44,7 @@ enum SweepEnd : int {
 // test's child process, so a crash fails just this point.
 int SweepPoint(const host::Scene& scene, const std::string& expected, std::int64_t n, bool failLater) {
   const std::int64_t liveBefore = testing::LiveNothrowBlocks();
-  Loaded loaded = Load();
+  testing::LoadedCommand loaded = Load();
   if (loaded.activate == nullptr) {
     std::fprintf(stderr, "the module did not load: %s\n", loaded.error.c_str());
     return kUnsound;
@@ -131,7 +117,7 @@ TEST(ModuleFile, LoadCyclesLeaveNothingBehind) {
   long residentAt10 = 0;
   constexpr int kCycles = 1000;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
-    Loaded loaded = Load();
+    testing::LoadedCommand loaded = Load();
     ASSERT_NE(loaded.activate, nullptr) << loaded.error;
     SimHost host(scene);
     ASSERT_EQ(host.Activate(loaded.activate), 0);
@@ -194,7 +180,7 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
   }
   ASSERT_EQ(expected.size(), curves.size() + 1) << reference.out;
   const std::int64_t liveBefore = testing::LiveNothrowBlocks();
-  Loaded loaded = Load();
+  testing::LoadedCommand loaded = Load();
   ASSERT_NE(loaded.activate, nullptr) << loaded.error;
   SimHost host(scene);
   std::size_t selected = 0;

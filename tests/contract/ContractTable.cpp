@@ -1,0 +1,539 @@
+// The host contract, one rule a row: the real module file, loaded as the
+// host loads it, meets a simulated host set up as the row says, and
+// everything that host can see must be what the rule says: the result, every
+// host call in order (the lookups with their use flags, the edit's
+// arguments, the scan's selector, the message, done), which points are asked
+// for and how often, and that nothing the module allocated is left after it
+// is unloaded. Every expected trace is written here by hand from the rule.
+//
+// Each row is a test of its own, so under CTest each runs in a process of
+// its own and a crash fails just that row. To add a rule, add a row to
+// kRows; its name becomes the test's name.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/FindCommand.h"
+#include "host/SimHost.h"
+#include "tests/support/FailingAllocator.h"
+#include "tests/support/ModuleFile.h"
+
+namespace curvetally {
+namespace {
+
+using host::HostSettings;
+using host::SimHost;
+using Lines = std::vector<std::string>;
+
+// ---- What the host hands over ----
+
+constexpr std::uint32_t kCurv = 0x43555256u;  // 'CURV', first letter in the high byte
+constexpr std::int32_t kAsListed = INT32_MIN + 1;
+
+// The polygons of the one selected layer: `copies` records, each listing
+// `points`, indexes of the scene's points, which lie on the x axis one apart
+// (point i at x = i; at least four). The first record is handed over as the
+// other fields say; the rest are plain selected curves.
+struct Polygons {
+  int copies = 1;
+  std::uint32_t type = kCurv;
+  std::uint32_t flags = 1;  // bit 0: selected
+  std::vector<std::uint32_t> points = {0, 1, 2, 3};
+  std::int32_t count = kAsListed;  // the point count handed over, when not the list's length
+  bool nullPoints = false;         // no point array, whatever the count
+  bool arrayForNone = false;       // an empty list handed over with an array all the same
+  bool longArray = false;          // an array as long as the limit of 2^27 points and one more, never filled
+  bool nullSurface = false;
+};
+
+constexpr std::int64_t kUnchecked = -1;
+constexpr std::int64_t kLast = -1;
+constexpr std::int64_t kEach = -2;
+
+// Which of the module's allocations the host's process fails: the n-th
+// (from 1) counted from the module's load or from the run's start; kLast:
+// the run's last one; kEach: each of the run's in turn, from the first to
+// the last, each in a load of its own.
+struct Fail {
+  enum When : std::uint8_t { never, atLoad, inRun };
+  When when = never;
+  std::int64_t at = 0;
+  bool andLater = false;  // and every one after it, through the run
+};
+
+// ---- What the host sees ----
+
+// The trace lines of a run, as host/CallLog.h spells them.
+const char* const kAcquire = R"(lookup "Info Messages 2" 1 -> found)";
+// Stands for "pointinfo N", N the number of points the row says this run
+// asks for, or for no line when it asks for none.
+const char* const kPointInfo = "pointinfo (as fetched)";
+
+// The product word, then the eight services the command insists on, in the
+// order it must ask for them, all borrowed; `missing` answered null.
+Lines Binding(std::vector<std::string> missing = {}) {
+  Lines lines = {R"(lookup "Product Info" 0 -> found)"};
+  for (const char* name : {"LWM: Dynamic Monitor", "LWM: State Query 3", "Surface Functions", "LWM: Font List",
+                           "Host Display Info", "File Request", "Info Messages 2", "Directory Info"}) {
+    bool absent = false;
+    for (const std::string& m : missing) absent = absent || m == name;
+    lines.push_back("lookup \"" + std::string(name) + "\" 0 -> " + (absent ? "null" : "found"));
+  }
+  return lines;
+}
+
+Lines Then(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The message service acquired, the binding failing on `missing`: no edit.
+Lines Unbound(std::vector<std::string> missing) {
+  return Then(Then({kAcquire}, Binding(std::move(missing))), {"result 0"});
+}
+
+std::string Info(const std::string& text) { return "info \"Total length of curves:\" \"" + text + "\""; }
+
+// A whole run: bound, the edit begun with no buffers and the user's
+// selection, one scan of the selected layers visiting `polygons`, the
+// points, one message while the edit is open, done with no error and the
+// selection unchanged.
+Lines Shows(int polygons, const std::string& text) {
+  return Then(Then({kAcquire}, Binding()),
+              {"begin 0 0 1 -> edit", "scan 3 -> " + std::to_string(polygons) + " polygons", kPointInfo, Info(text),
+               "done 0 0", "result 0"});
+}
+
+// The edit refused: no scan, the refusal shown, no done.
+Lines Refused() {
+  return Then(Then({kAcquire}, Binding()),
+              {"begin 0 0 1 -> null", Info("not measured: the host refused the mesh edit"), "result 0"});
+}
+
+const Lines kNoMessages = {R"(lookup "Info Messages 2" 1 -> null)", "result 2"};
+const Lines kNoProduct = {kAcquire, R"(lookup "Product Info" 0 -> null)", "result 0"};
+const Lines kBadVersion = {"result 1"};
+
+const char* const kBadList = "not measured: the host gave a curve with a bad point list";
+const char* const kNoPoint = "not measured: the host gave no position for a point of a curve";
+const char* const kNoMemory = "not measured: out of memory";
+
+// Points 0 to n - 1, as a list and as the points asked for.
+std::vector<std::uint32_t> Upto(std::uint32_t n) {
+  std::vector<std::uint32_t> points(n);
+  for (std::uint32_t i = 0; i < n; ++i) points[i] = i;
+  return points;
+}
+std::string Counting(std::uint32_t n) {
+  std::string all;
+  for (std::uint32_t i = 0; i < n; ++i) all += (i != 0 ? " " : "") + std::to_string(i);
+  return all;
+}
+
+std::string Times(const std::string& points, int n) {
+  std::string all;
+  for (int i = 0; i < n; ++i) all += (i != 0 ? " " : "") + points;
+  return all;
+}
+
+// The descriptor as the host reads it: its codes, the start hook's value,
+// which the end hook is then handed, and the server list to its all-zero
+// record.
+const Lines kDescriptor = {
+    "synchronisation code 0x04121994",
+    "format version 3",
+    "platform code 0x00000300",
+    "start hook -> 4",
+    "end hook returned",
+    R"(server 1: class "CommandSequence" name "CurveTally", an activation, no tag)",
+    "an all-zero record after 1 server",
+};
+
+// ---- The table ----
+
+struct Row {
+  const char* rule;  // also the test's name
+  HostSettings host;
+  Polygons scene;
+  Fail fail;
+  std::int32_t result;
+  Lines trace;                 // kDescriptor: the row reads the descriptor and runs nothing
+  std::string fetched;         // the points asked for, by index, in call order
+  const char* next = nullptr;  // the message of a second run in the same load, with memory to spare
+  // The module's blocks held after the run, counted from before the load:
+  // its slot array and the point array of each curve it collected with
+  // points, kept until a later run overwrites them or the unload.
+  std::int64_t held = kUnchecked;
+  // The host activates the command a second time in the load, set up alike;
+  // the trace runs on through it, and its points follow " | " in `fetched`.
+  bool twice = false;
+};
+
+const std::vector<std::uint32_t> kNone = {};
+const std::vector<std::uint32_t> kTwo = {0, 1};
+const std::vector<std::uint32_t> kThree = {0, 1, 2};
+const std::string kAll = "0 1 2 3";
+
+// clang-format off
+const Row kRows[] = {
+    // The descriptor.
+    {"the descriptor as the host reads it", {}, {}, {}, 0, kDescriptor, ""},
+
+    // The interface version: exactly 3, every bit of it; any other gives 1
+    // with no host call at all.
+    {"version 3", {.version = 3}, {}, {}, 0, Shows(1, "3.000000 m"), kAll},
+    {"version 2", {.version = 2}, {}, {}, 1, kBadVersion, ""},
+    {"version 4", {.version = 4}, {}, {}, 1, kBadVersion, ""},
+    {"version 1", {.version = 1}, {}, {}, 1, kBadVersion, ""},
+    {"version 0", {.version = 0}, {}, {}, 1, kBadVersion, ""},
+    {"version -3", {.version = -3}, {}, {}, 1, kBadVersion, ""},
+    {"version 0x7", {.version = 0x7}, {}, {}, 1, kBadVersion, ""},
+    {"version 0xB", {.version = 0xB}, {}, {}, 1, kBadVersion, ""},
+    {"version 0x83", {.version = 0x83}, {}, {}, 1, kBadVersion, ""},
+    {"version 0x103", {.version = 0x103}, {}, {}, 1, kBadVersion, ""},
+    {"version 0x8003", {.version = 0x8003}, {}, {}, 1, kBadVersion, ""},
+    {"version 0x10003", {.version = 0x10003}, {}, {}, 1, kBadVersion, ""},
+    {"version 0x800003", {.version = 0x800003}, {}, {}, 1, kBadVersion, ""},
+    {"version 0x1000003", {.version = 0x1000003}, {}, {}, 1, kBadVersion, ""},
+    {"version 0x80000003", {.version = INT32_MIN + 3}, {}, {}, 1, kBadVersion, ""},
+    {"version 4 and no message service", {.version = 4, .missingServices = {"Info Messages 2"}}, {}, {}, 1, kBadVersion, ""},
+
+    // The message service: acquired first; without it 2, and nothing else asked.
+    {"no message service", {.missingServices = {"Info Messages 2"}}, {}, {}, 2, kNoMessages, ""},
+    {"no message service and product word 0", {.missingServices = {"Info Messages 2"}, .productWord = 0}, {}, {}, 2, kNoMessages, ""},
+
+    // The product word: zero ends the binding after one lookup; any other
+    // word, one bit of it in any byte, binds.
+    {"product word 0", {.productWord = 0}, {}, {}, 0, kNoProduct, ""},
+    {"product word 0 and Directory Info missing", {.missingServices = {"Directory Info"}, .productWord = 0}, {}, {}, 0, kNoProduct, ""},
+    {"product word 0x80", {.productWord = 0x80}, {}, {}, 0, Shows(1, "3.000000 m"), kAll},
+    {"product word 0x100", {.productWord = 0x100}, {}, {}, 0, Shows(1, "3.000000 m"), kAll},
+    {"product word 0x8000", {.productWord = 0x8000}, {}, {}, 0, Shows(1, "3.000000 m"), kAll},
+    {"product word 0x10000", {.productWord = 0x10000}, {}, {}, 0, Shows(1, "3.000000 m"), kAll},
+    {"product word 0x800000", {.productWord = 0x800000}, {}, {}, 0, Shows(1, "3.000000 m"), kAll},
+    {"product word 0x1000000", {.productWord = 0x1000000}, {}, {}, 0, Shows(1, "3.000000 m"), kAll},
+    {"product word 0x80000000", {.productWord = 0x80000000u}, {}, {}, 0, Shows(1, "3.000000 m"), kAll},
+    {"product word 0xFFFFFFFF", {.productWord = 0xFFFFFFFFu}, {}, {}, 0, Shows(1, "3.000000 m"), kAll},
+
+    // The eight services: all asked for, in order, even after a missing
+    // one; any one missing gives 0 with no edit and no message.
+    {"no LWM Dynamic Monitor", {.missingServices = {"LWM: Dynamic Monitor"}}, {}, {}, 0, Unbound({"LWM: Dynamic Monitor"}), ""},
+    {"no LWM State Query 3", {.missingServices = {"LWM: State Query 3"}}, {}, {}, 0, Unbound({"LWM: State Query 3"}), ""},
+    {"no Surface Functions", {.missingServices = {"Surface Functions"}}, {}, {}, 0, Unbound({"Surface Functions"}), ""},
+    {"no LWM Font List", {.missingServices = {"LWM: Font List"}}, {}, {}, 0, Unbound({"LWM: Font List"}), ""},
+    {"no Host Display Info", {.missingServices = {"Host Display Info"}}, {}, {}, 0, Unbound({"Host Display Info"}), ""},
+    {"no File Request", {.missingServices = {"File Request"}}, {}, {}, 0, Unbound({"File Request"}), ""},
+    {"no Directory Info", {.missingServices = {"Directory Info"}}, {}, {}, 0, Unbound({"Directory Info"}), ""},
+    {"the first and the last service missing", {.missingServices = {"LWM: Dynamic Monitor", "Directory Info"}}, {}, {}, 0, Unbound({"LWM: Dynamic Monitor", "Directory Info"}), ""},
+    {"Info Messages 2 acquired but not borrowed", {.missingBorrowed = {"Info Messages 2"}}, {}, {}, 0, Unbound({"Info Messages 2"}), ""},
+    {"a service the command does not use missing", {.missingServices = {"Scene Objects"}}, {}, {}, 0, Shows(1, "3.000000 m"), kAll},
+
+    // The mesh edit refused: the refusal is the message, nothing is scanned.
+    {"the edit refused", {.refuseEdit = true}, {}, {}, 0, Refused(), ""},
+    {"the edit refused with nothing selected", {.refuseEdit = true}, {.copies = 0}, {}, 0, Refused(), ""},
+
+    // The type code: exactly 'CURV', every bit of every letter.
+    {"type CURV", {}, {.type = kCurv}, {}, 0, Shows(1, "3.000000 m"), kAll},
+    {"type DURV", {}, {.type = 0x44555256u}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"type BURV", {}, {.type = 0x42555256u}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"type CURV with the first letter's high bit", {}, {.type = 0xC3555256u}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"type CVRV", {}, {.type = 0x43565256u}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"type CURV with the second letter's high bit", {}, {.type = 0x43D55256u}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"type CUSV", {}, {.type = 0x43555356u}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"type CURV with the third letter's high bit", {}, {.type = 0x4355D256u}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"type CURW", {}, {.type = 0x43555257u}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"type CURV with the last letter's high bit", {}, {.type = 0x435552D6u}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"type curv", {}, {.type = 0x63757276u}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"type CURV byte-swapped", {}, {.type = 0x56525543u}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"type FACE", {}, {.type = 0x46414345u}, {}, 0, Shows(1, "0.000000 m"), ""},
+
+    // The selection: bit 0, whatever the others say.
+    {"flags 0", {}, {.flags = 0}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"flags 0x2", {}, {.flags = 0x2}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"flags 0xFFFFFFFE", {}, {.flags = 0xFFFFFFFEu}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"flags 0x80000001", {}, {.flags = 0x80000001u}, {}, 0, Shows(1, "3.000000 m"), kAll},
+    {"flags 0xFFFFFFF3", {}, {.flags = 0xFFFFFFF3u}, {}, 0, Shows(1, "3.000000 m"), kAll},
+
+    // The continuity bits: 8 takes the first point out of the segments, 4
+    // the last; a curve left with no segment asks for no point, one left
+    // with a segment asks for each of its points once (they shape the
+    // tangents), in curve order.
+    {"4 points flags 0x5", {}, {.flags = 0x5}, {}, 0, Shows(1, "2.000000 m"), kAll},
+    {"4 points flags 0x9", {}, {.flags = 0x9}, {}, 0, Shows(1, "2.000000 m"), kAll},
+    {"4 points flags 0xD", {}, {.flags = 0xD}, {}, 0, Shows(1, "1.000000 m"), kAll},
+    {"4 points every flag bit", {}, {.flags = 0xFFFFFFFFu}, {}, 0, Shows(1, "1.000000 m"), kAll},
+    {"3 points flags 0x5", {}, {.flags = 0x5, .points = kThree}, {}, 0, Shows(1, "1.000000 m"), "0 1 2"},
+    {"3 points flags 0x9", {}, {.flags = 0x9, .points = kThree}, {}, 0, Shows(1, "1.000000 m"), "0 1 2"},
+    {"3 points flags 0xD", {}, {.flags = 0xD, .points = kThree}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"2 points flags 0x5", {}, {.flags = 0x5, .points = kTwo}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"2 points flags 0x9", {}, {.flags = 0x9, .points = kTwo}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"2 points flags 0xD", {}, {.flags = 0xD, .points = kTwo}, {}, 0, Shows(1, "0.000000 m"), "", nullptr, 2},
+
+    // The point count: 0 and 1 add nothing and ask for nothing; 2 is one
+    // segment; a repeated point is asked for each time it is listed.
+    {"0 points", {}, {.points = kNone}, {}, 0, Shows(1, "0.000000 m"), "", nullptr, 1},
+    {"0 points with an array", {}, {.points = kNone, .arrayForNone = true}, {}, 0, Shows(1, "0.000000 m"), "", nullptr, 1},
+    {"1 point", {}, {.points = {2}}, {}, 0, Shows(1, "0.000000 m"), "", nullptr, 2},
+    {"2 points", {}, {.points = kTwo}, {}, 0, Shows(1, "1.000000 m"), "0 1", nullptr, 2},
+    {"2 points listed backwards", {}, {.points = {3, 0}}, {}, 0, Shows(1, "3.000000 m"), "3 0"},
+    {"a repeated point", {}, {.points = {0, 1, 1, 2}}, {}, 0, Shows(1, "2.192444 m"), "0 1 1 2"},
+    {"count 0 over a list of 4", {}, {.count = 0}, {}, 0, Shows(1, "0.000000 m"), "", nullptr, 1},
+    {"count 2 over a list of 4", {}, {.count = 2}, {}, 0, Shows(1, "1.000000 m"), "0 1"},
+    {"a null surface name", {}, {.nullSurface = true}, {}, 0, Shows(1, "3.000000 m"), kAll},
+
+    // A bad point list on a selected curve: no total, and no point asked for.
+    {"1 point with a null array", {}, {.points = {0}, .nullPoints = true}, {}, 0, Shows(1, kBadList), ""},
+    {"2 points with a null array", {}, {.points = kTwo, .nullPoints = true}, {}, 0, Shows(1, kBadList), ""},
+    {"4 points with a null array", {}, {.nullPoints = true}, {}, 0, Shows(1, kBadList), ""},
+    {"count -1", {}, {.count = -1}, {}, 0, Shows(1, kBadList), ""},
+    {"count INT32_MIN", {}, {.count = INT32_MIN}, {}, 0, Shows(1, kBadList), ""},
+    {"count 2^27 + 1", {}, {.count = (1 << 27) + 1, .longArray = true}, {Fail::inRun, 1}, 0, Shows(1, kBadList), ""},
+    {"count 2^27, its copy failing", {}, {.count = 1 << 27, .longArray = true}, {Fail::inRun, 1}, 0, Shows(1, kNoMemory), ""},
+    {"count INT32_MAX over a list of 4", {}, {.count = INT32_MAX}, {}, 0, Shows(1, kBadList), ""},
+    {"a bad list among good curves", {}, {.copies = 3, .points = kTwo, .nullPoints = true}, {}, 0, Shows(3, kBadList), ""},
+    // ... only a selected curve's list is looked at.
+    {"an unselected curve with a null array", {}, {.flags = 0, .nullPoints = true}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"a face with a null array", {}, {.type = 0x46414345u, .nullPoints = true}, {}, 0, Shows(1, "0.000000 m"), ""},
+    {"an unselected curve with count -1", {}, {.flags = 0, .count = -1}, {}, 0, Shows(1, "0.000000 m"), ""},
+
+    // Point records: a null one ends the run at that point, with no total.
+    {"no record for the first point", {.missingPoints = {0}}, {}, {}, 0, Shows(1, kNoPoint), "0"},
+    {"no record for the third point", {.missingPoints = {2}}, {}, {}, 0, Shows(1, kNoPoint), "0 1 2"},
+    {"no record for the last point", {.missingPoints = {3}}, {}, {}, 0, Shows(1, kNoPoint), kAll},
+    {"no record for a continuity point", {.missingPoints = {0}}, {.flags = 0x9}, {}, 0, Shows(1, kNoPoint), "0"},
+    {"no record for a point of a curve with no segment", {.missingPoints = {0}}, {.flags = 0x9, .points = kTwo}, {}, 0, Shows(1, "0.000000 m"), ""},
+
+    // Several curves: each measured, in scan order; the queue grows at the 15th.
+    {"nothing selected", {}, {.copies = 0}, {}, 0, Shows(0, "0.000000 m"), "", nullptr, 1},
+    // Each activation starts afresh: the service acquired and the context bound again, a new edit.
+    {"two runs in one load", {}, {}, {}, 0, Then(Shows(1, "3.000000 m"), Shows(1, "3.000000 m")), kAll + " | " + kAll, nullptr, kUnchecked, true},
+    {"two runs in one load, no message service", {.missingServices = {"Info Messages 2"}}, {}, {}, 2, Then(kNoMessages, kNoMessages), " | ", nullptr, kUnchecked, true},
+    {"two runs in one load, product word 0", {.productWord = 0}, {}, {}, 0, Then(kNoProduct, kNoProduct), " | ", nullptr, kUnchecked, true},
+    {"two runs in one load, the binding failing", {.missingServices = {"File Request"}}, {}, {}, 0, Then(Unbound({"File Request"}), Unbound({"File Request"})), " | ", nullptr, kUnchecked, true},
+    {"two runs in one load, the edit refused", {.refuseEdit = true}, {}, {}, 0, Then(Refused(), Refused()), " | ", nullptr, kUnchecked, true},
+    {"a face, then a curve", {}, {.copies = 2, .type = 0x46414345u}, {}, 0, Shows(2, "3.000000 m"), kAll, nullptr, 2},
+    {"an unselected curve, then a curve", {}, {.copies = 2, .flags = 0}, {}, 0, Shows(2, "3.000000 m"), kAll, nullptr, 2},
+    {"a curve of 0 points, then a curve", {}, {.copies = 2, .count = 0}, {}, 0, Shows(2, "3.000000 m"), kAll, nullptr, 2},
+    {"a curve with no segment, then a curve", {}, {.copies = 2, .flags = 0xD, .points = kTwo}, {}, 0, Shows(2, "1.000000 m"), "0 1"},
+    {"2 curves", {}, {.copies = 2}, {}, 0, Shows(2, "6.000000 m"), Times(kAll, 2)},
+    {"14 curves", {}, {.copies = 14, .points = kTwo}, {}, 0, Shows(14, "14.000000 m"), Times("0 1", 14), nullptr, 15},
+    {"15 curves", {}, {.copies = 15, .points = kTwo}, {}, 0, Shows(15, "15.000000 m"), Times("0 1", 15), nullptr, 16},
+    {"30 curves", {}, {.copies = 30, .points = kTwo}, {}, 0, Shows(30, "30.000000 m"), Times("0 1", 30), nullptr, 31},
+    // ... and past every width a count could be cut to: 16 bits of points, the slot array's growth past 2^16.
+    {"a curve of 65,537 points", {}, {.points = Upto(65537)}, {}, 0, Shows(1, "65536.000000 m"), Counting(65537), nullptr, 2},
+    {"61,440 curves", {}, {.copies = 61440, .points = kTwo}, {}, 0, Shows(61440, "61440.000000 m"), Times("0 1", 61440), nullptr, 61441},
+
+    // Memory. The queue's slot array failing at load is taken again at the
+    // first append; a failure in a run shows no total and asks for no
+    // point, and the next run measures. Nothing is left after unload.
+    {"the load's allocation fails", {}, {}, {Fail::atLoad, 1}, 0, Shows(1, "3.000000 m"), kAll, "3.000000 m"},
+    {"the load's allocation fails, nothing selected", {}, {.copies = 0}, {Fail::atLoad, 1}, 0, Shows(0, "0.000000 m"), "", "0.000000 m", 0},
+    {"the load's allocation fails, 15 curves", {}, {.copies = 15, .points = kTwo}, {Fail::atLoad, 1}, 0, Shows(15, "15.000000 m"), Times("0 1", 15), "15.000000 m"},
+    {"every allocation fails from the load on", {}, {}, {Fail::atLoad, 1, true}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
+    {"the run's first allocation fails", {}, {}, {Fail::inRun, 1}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
+    {"the run's last allocation fails", {}, {}, {Fail::inRun, kLast}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
+    {"every allocation of the run fails", {}, {}, {Fail::inRun, 1, true}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
+    {"the run's first allocation fails, 15 curves", {}, {.copies = 15, .points = kTwo}, {Fail::inRun, 1}, 0, Shows(15, kNoMemory), "", "15.000000 m"},
+    {"each allocation of the run fails in turn", {}, {}, {Fail::inRun, kEach}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
+    {"each allocation of the run fails in turn, 15 curves", {}, {.copies = 15, .points = kTwo}, {Fail::inRun, kEach}, 0, Shows(15, kNoMemory), "", "15.000000 m"},
+    {"the run's last allocation fails, 15 curves", {}, {.copies = 15, .points = kTwo}, {Fail::inRun, kLast}, 0, Shows(15, kNoMemory), "", "15.000000 m"},
+};
+// clang-format on
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.rule; }
+
+// ---- The host ----
+
+host::Scene SceneOf(const Polygons& p) {
+  host::Scene scene;
+  std::uint32_t points = 4;
+  for (const std::uint32_t i : p.points) points = std::max(points, i + 1);
+  for (std::uint32_t i = 0; i < points; ++i) scene.points.push_back({i + 1, {static_cast<double>(i), 0, 0}});
+  scene.layers.push_back({1, true});
+  for (int c = 0; c < p.copies; ++c) {
+    const bool first = c == 0;
+    scene.polygons.push_back(
+        {static_cast<std::uint32_t>(c + 1), first ? p.type : kCurv, first ? p.flags : 1u, "Default", 0, p.points});
+  }
+  return scene;
+}
+
+// Room for the limit of 2^27 point IDs and one more, all zero, none a valid
+// handle: address space only, no page of it is touched unless read.
+const PointId* LongArray() {
+  static void* const ids = mmap(nullptr, ((std::size_t{1} << 27) + 1) * sizeof(PointId), PROT_READ,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return ids != MAP_FAILED ? static_cast<const PointId*>(ids) : nullptr;
+}
+
+// Hands the first record over as the row says.
+void HandOver(const Polygons& p, PolygonInfo& info) {
+  static const PointId kSpare[1] = {};
+  if (p.count != kAsListed) info.pointCount = p.count;
+  if (p.nullPoints) info.points = nullptr;
+  if (p.arrayForNone && info.points == nullptr) info.points = kSpare;
+  if (p.longArray) info.points = LongArray();
+  if (p.nullSurface) info.surfaceName = nullptr;
+}
+
+bool AllZero(const ServerRecord& r) {
+  return r.className == nullptr && r.serverName == nullptr && r.activate == nullptr && r.tagInfo == nullptr;
+}
+
+Lines DescriptorLines(const ModuleDescriptor& d) {
+  Lines lines = {"synchronisation code " + host::HexCode(d.syncCode),
+                 "format version " + std::to_string(d.formatVersion), "platform code " + host::HexCode(d.platformCode)};
+  void* const start = d.startup();
+  lines.push_back("start hook -> " + std::to_string(reinterpret_cast<std::uintptr_t>(start)));
+  d.shutdown(start);
+  lines.push_back("end hook returned");
+  int servers = 0;
+  for (; servers < 16 && !AllZero(d.servers[servers]); ++servers) {
+    const ServerRecord& r = d.servers[servers];
+    lines.push_back("server " + std::to_string(servers + 1) + ": " + host::DescribeServer(r) +
+                    (r.activate != nullptr ? ", an activation" : ", no activation") +
+                    (r.tagInfo != nullptr ? ", a tag" : ", no tag"));
+  }
+  lines.push_back("an all-zero record after " + std::to_string(servers) + (servers == 1 ? " server" : " servers"));
+  return lines;
+}
+
+std::string Joined(const std::vector<std::uint32_t>& indexes) {
+  std::ostringstream text;
+  for (std::size_t i = 0; i < indexes.size(); ++i)
+    text << (i != 0 ? " " : "") << (indexes[i] == SimHost::kUnknownPoint ? "?" : std::to_string(indexes[i]));
+  return text.str();
+}
+
+// The row's trace with its point lookups counted from its fetched points.
+Lines ExpectedTrace(const Row& row) {
+  std::vector<std::size_t> fetched(1, 0);  // by run
+  std::istringstream points(row.fetched);
+  for (std::string token; points >> token;) {
+    if (token == "|") {
+      fetched.push_back(0);
+    } else {
+      ++fetched.back();
+    }
+  }
+  Lines lines;
+  std::size_t run = 0;
+  for (const std::string& line : row.trace) {
+    if (line != kPointInfo) {
+      lines.push_back(line);
+      continue;
+    }
+    const std::size_t n = run < fetched.size() ? fetched[run] : 0;
+    if (n != 0) lines.push_back("pointinfo " + std::to_string(n));
+    ++run;
+  }
+  return lines;
+}
+
+// One activation on a host of the row's setup.
+struct Seen {
+  std::int32_t result = -1;
+  Lines trace;
+  std::string fetched;
+  std::string next;
+  std::string violation;
+  std::int64_t held = 0;
+};
+
+Seen RunOnce(const Row& row, ActivateFunction activate, std::int64_t liveBefore) {
+  SimHost host(SceneOf(row.scene), row.host);
+  host.polygonHook = [&row](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
+    if (index == 0) HandOver(row.scene, info);
+  };
+  Seen seen;
+  seen.result = host.Activate(activate);
+  testing::DisarmAllocationFailure();
+  seen.held = testing::LiveNothrowBlocks() - liveBefore;
+  seen.fetched = Joined(host.PointsFetched());
+  if (row.twice) {
+    const std::size_t first = host.PointsFetched().size();
+    host.Activate(activate);
+    const std::vector<std::uint32_t>& all = host.PointsFetched();
+    seen.fetched += " | " + Joined({all.begin() + static_cast<std::ptrdiff_t>(first), all.end()});
+  }
+  for (const host::HostCall& call : host.Log().calls) seen.trace.push_back(host::TraceLine(call));
+  if (row.next != nullptr) {
+    host.ClearMessages();
+    host.Activate(activate);
+    seen.next = host.Messages().empty() ? "(no message)" : host.Messages().back().second;
+  }
+  seen.violation = host.Violation();
+  return seen;
+}
+
+// How many allocations the module makes in the row's run, in a load of its own.
+std::int64_t AllocationsOfARun(const Row& row) {
+  testing::LoadedCommand loaded = testing::LoadCommand(CURVETALLY_MODULE_FILE);
+  if (loaded.activate == nullptr) return 0;
+  testing::ArmAllocationFailure({});
+  SimHost host(SceneOf(row.scene), row.host);
+  host.polygonHook = [&row](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
+    if (index == 0) HandOver(row.scene, info);
+  };
+  host.Activate(loaded.activate);
+  const std::int64_t made = testing::NothrowAllocations();
+  testing::DisarmAllocationFailure();
+  host::UnloadModule(loaded.module);
+  return made;
+}
+
+// One load, run and unload as the row says, with `failure` armed at load or
+// for the run.
+void Check(const Row& row, testing::AllocationFailure failure) {
+  const std::int64_t liveBefore = testing::LiveNothrowBlocks();
+  if (row.fail.when == Fail::atLoad) testing::ArmAllocationFailure(failure);
+  testing::LoadedCommand loaded = testing::LoadCommand(CURVETALLY_MODULE_FILE);
+  ASSERT_NE(loaded.activate, nullptr) << loaded.error;
+  if (row.trace == kDescriptor) {
+    EXPECT_EQ(DescriptorLines(*loaded.module.descriptor), row.trace);
+  } else {
+    if (row.fail.when == Fail::inRun) testing::ArmAllocationFailure(failure);
+    const Seen seen = RunOnce(row, loaded.activate, liveBefore);
+    EXPECT_EQ(seen.result, row.result);
+    EXPECT_EQ(seen.trace, ExpectedTrace(row));
+    EXPECT_EQ(seen.fetched, row.fetched) << "the points asked for";
+    if (row.next != nullptr) {
+      EXPECT_EQ(seen.next, row.next) << "the next run's message";
+    }
+    if (row.held != kUnchecked) {
+      EXPECT_EQ(seen.held, row.held) << "blocks held after the run";
+    }
+    EXPECT_EQ(seen.violation, "");
+  }
+  host::UnloadModule(loaded.module);
+  EXPECT_FALSE(host::ModuleResident(CURVETALLY_MODULE_FILE)) << "the module stayed loaded";
+  EXPECT_EQ(testing::LiveNothrowBlocks() - liveBefore, 0) << "blocks left after unload";
+}
+
+class Contract : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Contract, Holds) {
+  const Row& row = GetParam();
+  if (row.fail.at >= 0) return Check(row, {row.fail.at, row.fail.andLater});
+  const std::int64_t last = AllocationsOfARun(row);
+  ASSERT_GT(last, 0) << "the run allocates nothing";
+  if (row.fail.at == kLast) return Check(row, {last, row.fail.andLater});
+  for (std::int64_t n = 1; n <= last && !HasFailure(); ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(last) + " failed");
+    Check(row, {n, row.fail.andLater});
+  }
+}
+
+std::string RuleName(const ::testing::TestParamInfo<Row>& info) { return testing::TestNameOf(info.param.rule); }
+
+INSTANTIATE_TEST_SUITE_P(Rows, Contract, ::testing::ValuesIn(kRows), RuleName);
+
+}  // namespace
+}  // namespace curvetally
