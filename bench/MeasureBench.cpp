@@ -39,6 +39,7 @@
 #include "measure/ReferenceLength.h"
 #include "measure/Report.h"
 #include "module/Activation.h"
+#include "module/HostInterface.h"
 #include "tests/support/InProcessRun.h"
 
 namespace curvetally::bench {
@@ -172,9 +173,9 @@ bool BenchScene(const SceneShape& shape, const Options& options) {
     const double curves = static_cast<double>(CurveQueue.Size());
     std::printf("| %s | %s | %.3g | %.2f | %.2f | %.3f | %.0f | %.1f | %.1f |\n", p == 0 ? shape.name.c_str() : "",
                 paths[p].name.c_str(), segments / Median(seconds[p]), MedianRatio(perSegment(p), lowestFloor),
-                MedianRatio(seconds[0], seconds[p]),
-                static_cast<double>(lookups) / points, static_cast<double>(counts.allocations) / curves,
-                static_cast<double>(counts.peakBytes) / (1 << 20), static_cast<double>(counts.peakBytes) / points);
+                MedianRatio(seconds[0], seconds[p]), static_cast<double>(lookups) / points,
+                static_cast<double>(counts.allocations) / curves, static_cast<double>(counts.peakBytes) / (1 << 20),
+                static_cast<double>(counts.peakBytes) / points);
     const bool shipped = p == 1;
     const bool matches =
         shipped ? !host.Messages().empty() && host.Messages().back().second == expected
@@ -280,7 +281,7 @@ bool BenchFirstActivation(const Options& options) {
     host::LoadedModule module;
     host::CommandEntry entry;
     if (!host::LoadModule(modulePath, module, error) ||
-        !host::FindCommand(*module.descriptor, "CommandSequence", "CurveTally", entry, error)) {
+        !host::FindCommand(*module.descriptor, kCommandClass, kCommandName, entry, error)) {
       std::printf("%s\n", error.c_str());
       return false;
     }
@@ -333,7 +334,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf(
-      "| scene | path | segments/s | vs lowest floor | vs reference | lookups/point | allocations/curve | module peak MiB |"
+      "| scene | path | segments/s | vs lowest floor | vs reference | lookups/point | allocations/curve | module peak "
+      "MiB |"
       " module bytes/point |\n| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n");
   bool same = true;
   for (const SceneShape& shape : kShapes) {

@@ -7,7 +7,7 @@
 
 namespace curvetally::host {
 
-const char* const kRequiredServices[8] = {
+const char* const kRequiredServices[kRequiredServiceCount] = {
     "LWM: Dynamic Monitor", "LWM: State Query 3", "Surface Functions", "LWM: Font List",
     "Host Display Info",    "File Request",       "Info Messages 2",   "Directory Info",
 };
@@ -21,7 +21,7 @@ struct ServiceRecord {
   const char* name;
   char body[16];
 };
-ServiceRecord serviceRecords[8] = {};
+ServiceRecord serviceRecords[kRequiredServiceCount] = {};
 
 constexpr PointId kPoisonHandle{0xDEADBEEFu};
 
@@ -100,7 +100,7 @@ void* SimHost::Lookup(const char* name, int useFlag) {
     } else if (service == "Info Messages 2") {
       answer = &messageFuncs_;
     } else {
-      for (std::size_t i = 0; i < 8; ++i) {
+      for (int i = 0; i < kRequiredServiceCount; ++i) {
         if (service == kRequiredServices[i]) answer = &serviceRecords[i];
       }
     }

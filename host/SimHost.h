@@ -25,8 +25,9 @@ struct HostSettings {
   std::vector<std::uint32_t> missingPoints;  // point indexes whose info is null
 };
 
-// The eight services a command must find, in the order it asks for them.
-extern const char* const kRequiredServices[8];
+// The services a command must find, in the order it asks for them.
+constexpr int kRequiredServiceCount = 8;
+extern const char* const kRequiredServices[kRequiredServiceCount];
 
 struct InfoMessage {
   std::string first;

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t behaviour = input.ConsumeIntegral<std::uint8_t>();
   if (behaviour % 16 == 1) settings.version = input.ConsumeIntegral<std::int32_t>();
   if (behaviour % 16 == 2)
-    settings.missingServices = {host::kRequiredServices[input.ConsumeIntegralInRange<int>(0, 7)]};
+    settings.missingServices = {
+        host::kRequiredServices[input.ConsumeIntegralInRange<int>(0, host::kRequiredServiceCount - 1)]};
   if (behaviour % 16 == 3) settings.productWord = 0;
   if (behaviour % 16 == 4) settings.refuseEdit = true;
   if (behaviour % 16 == 5) settings.missingPoints = {input.ConsumeIntegralInRange<std::uint32_t>(0, 63)};
