@@ -17,7 +17,9 @@ namespace {
 
 // The order is chosen for the 32-bit DLL, the file users install, from
 // paired benchmark runs (bench/README.md). Every kernel gives the same bits:
-// the order changes speed only. The feature test takes its name as a literal.
+// the order changes speed only. __builtin_cpu_supports takes only a literal,
+// so a row names its feature flag twice; a unit test checks the two against
+// /proc/cpuinfo.
 constexpr KernelRow kKernels[] = {
 #if defined(CURVETALLY_VECTOR_KERNELS)
     {"avx512", "avx512f", [] { return __builtin_cpu_supports("avx512f") != 0; }, MeasureBatchAvx512},
