@@ -9,12 +9,14 @@ namespace {
 
 // Each block carries, just before the aligned address handed out, its size,
 // the form that allocated it and the address malloc gave, so every
-// platform's malloc serves and any delete form releases it.
+// platform's malloc serves and any delete form releases it. Two words, so
+// the benchmark's many small blocks cost what they cost with the size alone.
 struct BlockHeader {
   void* raw;
-  std::size_t size;
-  bool nothrowForm;
+  std::size_t size : sizeof(std::size_t) * 8 - 1;
+  std::size_t nothrowForm : 1;
 };
+static_assert(sizeof(BlockHeader) == 2 * sizeof(void*));
 
 void* Allocate(std::size_t size, bool nothrowForm, std::size_t alignment = 16) {
   if (!AllocationAllowed(size, nothrowForm)) return nullptr;
@@ -24,7 +26,7 @@ void* Allocate(std::size_t size, bool nothrowForm, std::size_t alignment = 16) {
   const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(raw) + sizeof(BlockHeader) + alignment - 1) &
                                ~static_cast<std::uintptr_t>(alignment - 1);
   void* const p = reinterpret_cast<void*>(start);
-  static_cast<BlockHeader*>(p)[-1] = {raw, size, nothrowForm};
+  static_cast<BlockHeader*>(p)[-1] = {raw, size, nothrowForm ? 1u : 0u};
   BlockAllocated(size, nothrowForm);
   return p;
 }
