@@ -39,6 +39,7 @@
 #include "measure/ReferenceLength.h"
 #include "measure/Report.h"
 #include "module/Activation.h"
+#include "module/HostInterface.h"
 #include "tests/support/InProcessRun.h"
 
 namespace curvetally::bench {
@@ -71,17 +72,29 @@ KernelBatches MakeKernelBatches() {
   return made;
 }
 
-std::vector<KernelIsa> AvailableIsas() {
-  std::vector<KernelIsa> isas;
-  for (const KernelIsa isa : kKernelIsas) {
-    if (KernelFor(isa) != nullptr) isas.push_back(isa);
+// The kernels this processor runs, with the benchmark's loops of their width.
+struct Width {
+  const KernelRow* row;
+  BenchLoops loops;
+};
+
+std::vector<Width> AvailableWidths() {
+  std::vector<Width> widths;
+  for (const KernelRow& row : Kernels()) {
+    if (KernelFor(row) == nullptr) continue;
+    const BenchLoops loops = LoopsFor(row);
+    if (loops.floor == nullptr) {
+      std::fprintf(stderr, "no floor of the %s kernel's width (bench/CMakeLists.txt)\n", row.name);
+      std::exit(1);
+    }
+    widths.push_back({&row, loops});
   }
-  return isas;
+  return widths;
 }
 
 const char* ChosenName() {
-  for (const KernelIsa isa : kKernelIsas) {
-    if (KernelFor(isa) == ChosenKernel()) return IsaName(isa);
+  for (const KernelRow& row : Kernels()) {
+    if (row.kernel == ChosenKernel()) return row.name;
   }
   return "?";
 }
@@ -108,10 +121,10 @@ bool BenchScene(const SceneShape& shape, const Options& options) {
                      host.Activate(ActivateCommand);
                      return MeasureResult{0.0, MeasureFault::none};
                    }});
-  for (const KernelIsa isa : AvailableIsas()) {
-    const host::MeasurePath path = host::KernelPath(KernelFor(isa));
+  for (const Width& width : AvailableWidths()) {
+    const host::MeasurePath path = host::KernelPath(width.row->kernel);
     paths.push_back(
-        {std::string(IsaName(isa)) + " alone", [&host, path] { return host::MeasureInProcess(host, path); }});
+        {std::string(width.row->name) + " alone", [&host, path] { return host::MeasureInProcess(host, path); }});
   }
   std::vector<MeasureResult> results(paths.size());
   std::vector<std::function<void()>> contenders;
@@ -132,8 +145,8 @@ bool BenchScene(const SceneShape& shape, const Options& options) {
     const double batchSegments = static_cast<double>(kernelBatches.batches.size()) * SegmentBatch::kCapacity;
     const int floorPasses = static_cast<int>(segments / batchSegments) + 1;
     const std::size_t firstFloor = contenders.size();
-    for (const KernelIsa isa : AvailableIsas()) {
-      contenders.push_back([&kernelBatches, floorPasses, floor = FloorFor(isa)] {
+    for (const Width& width : AvailableWidths()) {
+      contenders.push_back([&kernelBatches, floorPasses, floor = width.loops.floor] {
         for (int pass = 0; pass < floorPasses; ++pass) {
           for (SegmentBatch& batch : kernelBatches.batches) floor(batch, kernelBatches.weights);
         }
@@ -169,9 +182,9 @@ bool BenchScene(const SceneShape& shape, const Options& options) {
     const double curves = static_cast<double>(CurveQueue.Size());
     std::printf("| %s | %s | %.3g | %.2f | %.2f | %.3f | %.0f | %.1f | %.1f |\n", p == 0 ? shape.name.c_str() : "",
                 paths[p].name.c_str(), segments / Median(seconds[p]), MedianRatio(perSegment(p), lowestFloor),
-                MedianRatio(seconds[0], seconds[p]),
-                static_cast<double>(lookups) / points, static_cast<double>(counts.allocations) / curves,
-                static_cast<double>(counts.peakBytes) / (1 << 20), static_cast<double>(counts.peakBytes) / points);
+                MedianRatio(seconds[0], seconds[p]), static_cast<double>(lookups) / points,
+                static_cast<double>(counts.allocations) / curves, static_cast<double>(counts.peakBytes) / (1 << 20),
+                static_cast<double>(counts.peakBytes) / points);
     const bool shipped = p == 1;
     const bool matches =
         shipped ? !host.Messages().empty() && host.Messages().back().second == expected
@@ -196,9 +209,9 @@ void BenchKernels(const Options& options) {
   // Three contenders a width: the kernel, its floor, and the kernel without
   // its square roots.
   constexpr std::size_t kPerIsa = 3;
-  for (const KernelIsa isa : AvailableIsas()) {
-    for (const BatchKernel kernel : {KernelFor(isa), FloorFor(isa), WithoutRootsFor(isa)}) {
-      names.push_back(IsaName(isa));
+  for (const Width& width : AvailableWidths()) {
+    for (const BatchKernel kernel : {width.row->kernel, width.loops.floor, width.loops.withoutRoots}) {
+      names.push_back(width.row->name);
       contenders.push_back([&batches, &weights, kernel] {
         for (int pass = 0; pass < kPasses; ++pass) {
           for (SegmentBatch& batch : batches) kernel(batch, weights);
@@ -211,7 +224,7 @@ void BenchKernels(const Options& options) {
   // The AVX2 kernel's times, for the speed of the others against it.
   const std::vector<double>* avx2 = nullptr;
   for (std::size_t c = 0; c < contenders.size(); c += kPerIsa) {
-    if (names[c] == IsaName(KernelIsa::avx2)) avx2 = &seconds[c];
+    if (names[c] == "avx2") avx2 = &seconds[c];
   }
   std::printf(
       "\nThe kernels alone, on %s:\n\n| kernel | ns/segment | its floor, ns/segment | vs floor "
@@ -235,10 +248,10 @@ void BenchUnits(const Options& options) {
   std::vector<std::string> names;
   std::vector<std::function<void()>> contenders;
   alignas(64) static double sink[8];
-  for (const KernelIsa isa : AvailableIsas()) {
-    const UnitLoops loops = UnitLoopsFor(isa);
+  for (const Width& width : AvailableWidths()) {
+    const UnitLoops loops = width.loops.units;
     if (loops.roots == nullptr) continue;
-    names.push_back(IsaName(isa));
+    names.push_back(width.row->name);
     contenders.push_back([roots = loops.roots] { roots(sink, kPasses); });
     contenders.push_back([arithmetic = loops.arithmetic] { arithmetic(sink, kPasses); });
   }
@@ -277,7 +290,7 @@ bool BenchFirstActivation(const Options& options) {
     host::LoadedModule module;
     host::CommandEntry entry;
     if (!host::LoadModule(modulePath, module, error) ||
-        !host::FindCommand(*module.descriptor, "CommandSequence", "CurveTally", entry, error)) {
+        !host::FindCommand(*module.descriptor, kCommandClass, kCommandName, entry, error)) {
       std::printf("%s\n", error.c_str());
       return false;
     }
@@ -330,7 +343,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf(
-      "| scene | path | segments/s | vs lowest floor | vs reference | lookups/point | allocations/curve | module peak MiB |"
+      "| scene | path | segments/s | vs lowest floor | vs reference | lookups/point | allocations/curve | module peak "
+      "MiB |"
       " module bytes/point |\n| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n");
   bool same = true;
   for (const SceneShape& shape : kShapes) {

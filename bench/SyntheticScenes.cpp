@@ -2,7 +2,6 @@
 
 #include <random>
 
-#include "measure/Segment.h"
 #include "measure/SegmentRange.h"
 #include "module/HostInterface.h"
 
@@ -52,10 +51,7 @@ std::vector<SegmentBatch> SegmentBatches(const host::Scene& scene, int count) {
     const SegmentRange range = MeasuredSegments(n, polygon.flags);
     for (std::int32_t j = range.first; j < range.end; ++j) {
       if (filled == batches.size()) return batches;
-      const TangentRule start = StartTangentRule(n, j);
-      const TangentRule end = EndTangentRule(n, j);
-      AddSegment(batches[filled], p[j], p[j + 1], TangentFrom(start, p[start.from], p[start.to]),
-                 TangentFrom(end, p[end.from], p[end.to]));
+      AddCurveSegment(batches[filled], p.data(), n, j);
       if (batches[filled].count == SegmentBatch::kCapacity) ++filled;
     }
   }

@@ -82,11 +82,8 @@ MeasureResult MeasureCurvesFast(const RingQueue<CurveRecord>& curves, BatchKerne
     }
     if (fault != MeasureFault::none) break;
     for (std::int32_t j = range.first; j < range.end; ++j) {
-      const TangentRule start = StartTangentRule(n, j);
-      const TangentRule end = EndTangentRule(n, j);
       sums.lastOfCurve[batch->count] = j + 1 == range.end;
-      AddSegment(*batch, p[j], p[j + 1], TangentFrom(start, p[start.from], p[start.to]),
-                 TangentFrom(end, p[end.from], p[end.to]));
+      AddCurveSegment(*batch, p, n, j);
       if (batch->count == SegmentBatch::kCapacity) sums.Flush(*batch, kernel, weights);
     }
   }

@@ -1,5 +1,6 @@
 // The batch kernel one lane at a time, for processors without a vector unit
-// this build knows, and the one-segment form every kernel falls back on.
+// this build knows, and the one-segment form every kernel falls back on and
+// the reference measures with.
 #include "measure/LaneKernel.h"
 
 namespace curvetally {

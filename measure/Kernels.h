@@ -1,8 +1,8 @@
-// The batch kernels: one per instruction set, all giving the same bits, and
-// the rule that picks the one the command runs.
+// The batch kernels: one per instruction set, all giving the same bits, in
+// one table that also says which one the command runs.
 #pragma once
 
-#include <cstdint>
+#include <span>
 
 #include "measure/SegmentBatch.h"
 #include "measure/Vec3.h"
@@ -14,25 +14,22 @@ namespace curvetally {
 // are ignored.
 using BatchKernel = void (*)(SegmentBatch& batch, const WeightTable& weights);
 
-// The instruction sets a kernel can be built for.
-enum class KernelIsa : std::uint8_t { scalar, sse2, avx2, avx512 };
+// One instruction set's kernel.
+struct KernelRow {
+  const char* name;     // what tests, tools and benchmarks print
+  const char* feature;  // the processor's feature flag, as /proc/cpuinfo names it; empty: every processor
+  bool (*offered)();    // whether this processor reports the feature
+  BatchKernel kernel;
+};
 
-// Every kernel, narrowest first: what tests, tools and benchmarks iterate.
-inline constexpr KernelIsa kKernelIsas[] = {KernelIsa::scalar, KernelIsa::sse2, KernelIsa::avx2, KernelIsa::avx512};
+// Every kernel this build holds, in the order the command tries them.
+std::span<const KernelRow> Kernels();
 
-// The entry points. The vector ones are defined only in x86 builds and
-// reached only through KernelFor.
-void MeasureBatchScalar(SegmentBatch& batch, const WeightTable& weights);
-void MeasureBatchSse2(SegmentBatch& batch, const WeightTable& weights);
-void MeasureBatchAvx2(SegmentBatch& batch, const WeightTable& weights);
-void MeasureBatchAvx512(SegmentBatch& batch, const WeightTable& weights);
-
-// Null when this build or this processor lacks the instruction set.
-BatchKernel KernelFor(KernelIsa isa);
-// The kernel the command runs: the first of AVX-512, AVX2, SSE2 and scalar
-// that the processor's feature flags offer. Nothing is timed.
+// The row's kernel, or null when this processor lacks its instruction set.
+BatchKernel KernelFor(const KernelRow& row);
+// The kernel the command runs: the first in Kernels() that the processor's
+// feature flags offer. Nothing is timed.
 BatchKernel ChosenKernel();
-const char* IsaName(KernelIsa isa);
 
 // One segment in the scalar order, with the wide-range distance where the
 // plain sum of squares overflows: what every lane must equal.

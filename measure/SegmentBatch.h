@@ -3,6 +3,9 @@
 // kernel writes back.
 #pragma once
 
+#include <cstdint>
+
+#include "measure/Segment.h"
 #include "measure/Vec3.h"
 
 namespace curvetally {
@@ -31,6 +34,16 @@ inline void AddSegment(SegmentBatch& batch, const Vec3& p0, const Vec3& p1, cons
   batch.t1x[k] = t1.x;
   batch.t1y[k] = t1.y;
   batch.t1z[k] = t1.z;
+}
+
+// Adds segment j of a curve whose n points stand at p[0 .. n - 1], with its
+// tangents from the points around it. Always inlined: it runs once a segment,
+// and -O2 would otherwise leave it a call.
+[[gnu::always_inline]] inline void AddCurveSegment(SegmentBatch& batch, const Vec3* p, std::int32_t n, std::int32_t j) {
+  const TangentRule start = StartTangentRule(n, j);
+  const TangentRule end = EndTangentRule(n, j);
+  AddSegment(batch, p[j], p[j + 1], TangentFrom(start, p[start.from], p[start.to]),
+             TangentFrom(end, p[end.from], p[end.to]));
 }
 
 }  // namespace curvetally

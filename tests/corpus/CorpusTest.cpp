@@ -71,8 +71,8 @@ TEST_F(Corpus, TotalsHaveTheReferenceBits) {
     host::MeasurePath path;
   };
   std::vector<Path> paths = {{"shipped", {}}, {"straightforward", MeasureCurvesReference}};
-  for (const KernelIsa isa : kKernelIsas) {
-    if (KernelFor(isa) != nullptr) paths.push_back({IsaName(isa), host::KernelPath(KernelFor(isa))});
+  for (const KernelRow& row : Kernels()) {
+    if (KernelFor(row) != nullptr) paths.push_back({row.name, host::KernelPath(row.kernel)});
   }
   for (const Expected& row : rows) {
     host::Scene scene;

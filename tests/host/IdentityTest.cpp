@@ -16,10 +16,10 @@ namespace {
 
 TEST(Kernels, EveryKernelEqualsTheScalarForm) {
   const testing::KernelComparison comparison = testing::CompareKernelsWithReference(400);
-  ASSERT_FALSE(comparison.isas.empty());
+  ASSERT_FALSE(comparison.kernels.empty());
   ASSERT_EQ(comparison.mismatch, "") << "(replay with this seed)";
   std::printf("compared %d totals on:", comparison.compared);
-  for (const KernelIsa isa : comparison.isas) std::printf(" %s", IsaName(isa));
+  for (const KernelRow* row : comparison.kernels) std::printf(" %s", row->name);
   std::printf("\n");
 }
 

@@ -1,7 +1,8 @@
-// Replaces the program's array and over-aligned operator new so that a test
-// can fail the module's allocations: the module allocates only through the
-// nothrow forms, and a module file loaded into this program (which exports
-// its symbols) binds to these. Also counts the nothrow blocks still held.
+// Fails the module's allocations as a test tells it, through the replaced
+// operator new (tests/support/ReplacedNew.h): the module allocates only
+// through the nothrow forms, and a module file loaded into this program
+// (which exports its symbols) binds to them. Also counts the nothrow blocks
+// still held.
 #pragma once
 
 #include <cstdint>

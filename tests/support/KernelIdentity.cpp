@@ -10,8 +10,8 @@ namespace curvetally::testing {
 
 KernelComparison CompareKernelsWithReference(std::uint64_t seeds) {
   KernelComparison comparison;
-  for (const KernelIsa isa : kKernelIsas) {
-    if (KernelFor(isa) != nullptr) comparison.isas.push_back(isa);
+  for (const KernelRow& row : Kernels()) {
+    if (KernelFor(row) != nullptr) comparison.kernels.push_back(&row);
   }
   comparison.digest = 0xcbf29ce484222325u;  // FNV-1a over the totals' bits
   for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
@@ -24,13 +24,13 @@ KernelComparison CompareKernelsWithReference(std::uint64_t seeds) {
     const std::uint64_t bits = Bits(reference.total);
     for (int byte = 0; byte < 8; ++byte)
       comparison.digest = (comparison.digest ^ ((bits >> (8 * byte)) & 0xFFu)) * 0x100000001b3u;
-    for (const KernelIsa isa : comparison.isas) {
-      const MeasureResult fast = MeasureInProcess(scene, host::KernelPath(KernelFor(isa)));
+    for (const KernelRow* row : comparison.kernels) {
+      const MeasureResult fast = MeasureInProcess(scene, host::KernelPath(row->kernel));
       ++comparison.compared;
       if (Bits(fast.total) != bits || fast.fault != reference.fault) {
         char text[160];
         std::snprintf(text, sizeof text, "seed %llu, %s: %.17g, the reference %.17g",
-                      static_cast<unsigned long long>(seed), IsaName(isa), fast.total, reference.total);
+                      static_cast<unsigned long long>(seed), row->name, fast.total, reference.total);
         comparison.mismatch = text;
         return comparison;
       }

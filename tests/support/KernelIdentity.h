@@ -11,10 +11,10 @@
 namespace curvetally::testing {
 
 struct KernelComparison {
-  std::vector<KernelIsa> isas;  // the kernels compared
-  int compared = 0;             // totals compared
-  std::uint64_t digest = 0;     // of the reference totals' bits, the same on every build
-  std::string mismatch;         // empty, or the first difference with the seed that replays it
+  std::vector<const KernelRow*> kernels;  // the kernels compared
+  int compared = 0;                       // totals compared
+  std::uint64_t digest = 0;               // of the reference totals' bits, the same on every build
+  std::string mismatch;                   // empty, or the first difference with the seed that replays it
 };
 
 // Scenes RandomCurves(1) ... RandomCurves(seeds); stops at the first mismatch.

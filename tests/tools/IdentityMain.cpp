@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%ld random scenes: every kernel (", seeds);
-  for (std::size_t i = 0; i < comparison.isas.size(); ++i)
-    std::printf("%s%s", i > 0 ? ", " : "", IsaName(comparison.isas[i]));
+  for (std::size_t i = 0; i < comparison.kernels.size(); ++i)
+    std::printf("%s%s", i > 0 ? ", " : "", comparison.kernels[i]->name);
   std::printf(") matches the reference bit for bit\ndigest of the totals: 0x%016llx\n",
               static_cast<unsigned long long>(comparison.digest));
   return 0;
