@@ -68,11 +68,11 @@ class Corpus : public ::testing::Test {
 TEST_F(Corpus, TotalsHaveTheReferenceBits) {
   struct Path {
     std::string name;
-    host::MeasurePath path;
+    testing::MeasurePath path;
   };
   std::vector<Path> paths = {{"shipped", {}}, {"straightforward", MeasureCurvesReference}};
   for (const KernelRow& row : Kernels()) {
-    if (KernelFor(row) != nullptr) paths.push_back({row.name, host::KernelPath(row.kernel)});
+    if (KernelFor(row) != nullptr) paths.push_back({row.name, testing::KernelPath(row.kernel)});
   }
   for (const Expected& row : rows) {
     host::Scene scene;

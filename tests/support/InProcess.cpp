@@ -19,7 +19,7 @@ host::Scene SceneOf(const std::vector<CurveSpec>& curves) {
 
 MeasureResult MeasureInProcess(const host::Scene& scene, const MeasurePath& path) {
   host::SimHost host(scene);
-  return host::MeasureInProcess(host, path);
+  return testing::MeasureInProcess(host, path);
 }
 
 std::vector<std::string> TraceOf(const host::SimHost& host) {

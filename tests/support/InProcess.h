@@ -23,8 +23,6 @@ struct CurveSpec {
 // One selected layer, one point per listed position (repeats included).
 host::Scene SceneOf(const std::vector<CurveSpec>& curves);
 
-using host::MeasureInProcess;
-using host::MeasurePath;
 
 // MeasureInProcess on a host of its own serving `scene`.
 MeasureResult MeasureInProcess(const host::Scene& scene, const MeasurePath& path = {});

@@ -4,7 +4,7 @@
 #include "measure/CollectAndMeasure.h"
 #include "module/Activation.h"
 
-namespace curvetally::host {
+namespace curvetally::testing {
 namespace {
 
 // What one run takes in and hands back, through the server data the host
@@ -33,7 +33,7 @@ std::int32_t CT_HOSTCALL ActivateKeepingResult(std::int32_t version, HostGlobalF
 
 }  // namespace
 
-MeasureResult MeasureInProcess(SimHost& host, const MeasurePath& path) {
+MeasureResult MeasureInProcess(host::SimHost& host, const MeasurePath& path) {
   InProcessRun run{&path, {0.0, MeasureFault::editRefused}};
   host.Activate(ActivateKeepingResult, &run);
   return run.result;
@@ -45,4 +45,4 @@ MeasurePath KernelPath(BatchKernel kernel) {
   return path;
 }
 
-}  // namespace curvetally::host
+}  // namespace curvetally::testing

@@ -10,7 +10,7 @@
 #include "measure/Kernels.h"
 #include "measure/Measurement.h"
 
-namespace curvetally::host {
+namespace curvetally::testing {
 
 // The measurement an in-process run takes of the selected curves: the
 // shipped one with `kernel` (the chosen one when null), or, when `curves` is
@@ -30,11 +30,11 @@ struct MeasurePath {
 // service, binds, begins an edit, collects the selected curves and measures
 // them by `path`, then ends the edit. A run that ends before measuring gives
 // editRefused.
-MeasureResult MeasureInProcess(SimHost& host, const MeasurePath& path = {});
+MeasureResult MeasureInProcess(host::SimHost& host, const MeasurePath& path = {});
 
 // The shipped measurement with `kernel` in place of the chosen one: how
 // tests, tools and benchmarks force a kernel (the module itself reads no
 // setting).
 MeasurePath KernelPath(BatchKernel kernel);
 
-}  // namespace curvetally::host
+}  // namespace curvetally::testing

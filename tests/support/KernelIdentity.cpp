@@ -25,7 +25,7 @@ KernelComparison CompareKernelsWithReference(std::uint64_t seeds) {
     for (int byte = 0; byte < 8; ++byte)
       comparison.digest = (comparison.digest ^ ((bits >> (8 * byte)) & 0xFFu)) * 0x100000001b3u;
     for (const KernelRow* row : comparison.kernels) {
-      const MeasureResult fast = MeasureInProcess(scene, host::KernelPath(row->kernel));
+      const MeasureResult fast = MeasureInProcess(scene, testing::KernelPath(row->kernel));
       ++comparison.compared;
       if (Bits(fast.total) != bits || fast.fault != reference.fault) {
         char text[160];

@@ -28,8 +28,8 @@ int Totals(int argc, char** argv) {
       return 2;
     }
     host::SimHost simHost(scene);
-    const MeasureResult shipped = host::MeasureInProcess(simHost);
-    const MeasureResult reference = host::MeasureInProcess(simHost, MeasureCurvesReference);
+    const MeasureResult shipped = testing::MeasureInProcess(simHost);
+    const MeasureResult reference = testing::MeasureInProcess(simHost, MeasureCurvesReference);
     std::uint64_t a;
     std::uint64_t b;
     std::memcpy(&a, &shipped.total, sizeof a);
