@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/InProcessRun.h"
 #include "host/Scene.h"
 #include "host/SimHost.h"
 #include "measure/Measurement.h"
 #include "measure/Report.h"
 #include "measure/Vec3.h"
+#include "tests/support/InProcessRun.h"
 
 namespace curvetally::testing {
 
@@ -22,7 +22,6 @@ struct CurveSpec {
 
 // One selected layer, one point per listed position (repeats included).
 host::Scene SceneOf(const std::vector<CurveSpec>& curves);
-
 
 // MeasureInProcess on a host of its own serving `scene`.
 MeasureResult MeasureInProcess(const host::Scene& scene, const MeasurePath& path = {});
