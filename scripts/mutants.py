@@ -422,6 +422,7 @@ class Scratch:
     def __init__(self, base: Path, index: int, files: list[str], build_jobs: int):
         self.dir = base / f"tree{index}"
         self.build_jobs = build_jobs
+        self.preset = "native"
         for f in files:
             target = self.dir / f
             target.parent.mkdir(parents=True, exist_ok=True)
@@ -436,14 +437,14 @@ class Scratch:
                 return False
 
     def configure(self) -> bool:
-        return self.run(["cmake", "--preset", "native", "-DCURVETALLY_TESTS=ON", "-DCURVETALLY_WINDOWS_BUILD="],
+        return self.run(["cmake", "--preset", self.preset, "-DCURVETALLY_TESTS=ON", "-DCURVETALLY_WINDOWS_BUILD="],
                         "configure.log")
 
     def build(self) -> bool:
-        return self.run(["cmake", "--build", "--preset", "native", "-j", str(self.build_jobs)], "build.log", 1800)
+        return self.run(["cmake", "--build", "--preset", self.preset, "-j", str(self.build_jobs)], "build.log", 1800)
 
     def test(self) -> bool:
-        return self.run(["ctest", "--preset", "native", "-j", str(self.build_jobs), "-LE", "wine", "--timeout",
+        return self.run(["ctest", "--preset", self.preset, "-j", str(self.build_jobs), "-LE", "wine", "--timeout",
                          str(TEST_TIMEOUT), "--stop-on-failure"], "ctest.log")
 
     def failed_tests(self) -> str:
@@ -481,6 +482,8 @@ def main() -> int:
     parser.add_argument("--only", help="only mutants whose file:line or change matches this regex")
     parser.add_argument("--list", action="store_true", help="print the mutants without running them")
     parser.add_argument("--keep", action="store_true", help="keep the scratch trees")
+    parser.add_argument("--sanitize", action="store_true",
+                        help="try the survivors again under the sanitize preset before they count")
     parser.add_argument("--no-generated", action="store_true", help="only the changes of scripts/mutants.txt")
     args = parser.parse_args()
 
@@ -537,6 +540,20 @@ def main() -> int:
             t.start()
         for t in threads:
             t.join()
+        again = [m for m in mutants if m.result == "survived" and m.key() not in equivalent]
+        if args.sanitize and again:
+            # A mutant that reads out of bounds may pass natively and fail
+            # under AddressSanitizer: one tree, with all the jobs.
+            tree = trees[0]
+            tree.preset, tree.build_jobs = "sanitize", args.jobs * args.build_jobs
+            print(f"== {len(again)} survivors again under the sanitize preset", flush=True)
+            if not (tree.configure() and tree.build() and tree.test()):
+                print("mutants: the unchanged tree does not build or pass under the sanitize preset", file=sys.stderr)
+                return 2
+            for m in again:
+                work.put(m)
+            done[0] = len(mutants) - len(again)
+            worker(tree)
     finally:
         if args.keep:
             print(f"mutants: scratch trees kept in {base}")
