@@ -68,6 +68,18 @@ TEST(RingQueue, GrowsOnTheFifteenthAndThirtiethAppend) {
   EXPECT_EQ(Counted::alive, 60);  // the released arrays' slots are all gone
 }
 
+// Past what 16 bits count: 15 doubled 13 times is 122880 slots, every one
+// constructed, after the append that found 61439 elements.
+TEST(RingQueue, GrowsPastSixteenBitsOfSlots) {
+  RingQueue<Counted> queue(15);
+  AppendValues(queue, 0, 61439);
+  EXPECT_EQ(queue.capacity, 61440);
+  AppendValues(queue, 61439, 61440);
+  EXPECT_EQ(queue.capacity, 122880);
+  EXPECT_EQ(Counted::alive, 122880);
+  EXPECT_EQ(Values(queue), Range(0, 61440));
+}
+
 TEST(RingQueue, ClearKeepsSlotsAndTheNextAppendOverwritesSlotHead) {
   RingQueue<Counted> queue(15);
   AppendValues(queue, 0, 20);
