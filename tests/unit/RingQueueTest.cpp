@@ -68,9 +68,14 @@ TEST(RingQueue, GrowsOnTheFifteenthAndThirtiethAppend) {
   EXPECT_EQ(Counted::alive, 60);  // the released arrays' slots are all gone
 }
 
-// Past what 16 bits count: 15 doubled 13 times is 122880 slots, every one
-// constructed, after the append that found 61439 elements.
-TEST(RingQueue, GrowsPastSixteenBitsOfSlots) {
+// Past what 16 bits count, every slot is constructed: at construction, and
+// in the growth from 15 doubled 12 times to 15 doubled 13 times (122880).
+TEST(RingQueue, SlotsPastSixteenBits) {
+  {
+    const RingQueue<Counted> queue(65536 + 300);
+    EXPECT_EQ(queue.capacity, 65836);
+    EXPECT_EQ(Counted::alive, 65836);
+  }
   RingQueue<Counted> queue(15);
   AppendValues(queue, 0, 61439);
   EXPECT_EQ(queue.capacity, 61440);
