@@ -51,6 +51,10 @@ TEST_TIMEOUT = 60  # seconds a test; the slowest takes about 3
 # Only compile-time pins of the host's record layouts: a change there fails
 # the build, or alters the figure of the other target, checked by its build.
 SKIPPED_FILES = {"module/HostLayout.h"}
+# Code that runs only on a processor with this feature: where this one lacks
+# it, no test here can run the change, which is reported as not run.
+ISA_MACROS = {"__SSE2__": "sse2", "__AVX2__": "avx2", "__AVX512F__": "avx512f"}
+ISA_FILES = {"measure/KernelSse2.cpp": "sse2", "measure/KernelAvx2.cpp": "avx2", "measure/KernelAvx512.cpp": "avx512f"}
 
 
 @dataclass
@@ -61,6 +65,7 @@ class Mutant:
     replacement: str
     kind: str
     line: int = 0
+    isa: str = ""  # the processor feature the changed code needs, if any
     before: str = ""  # the changed lines as they were, whitespace collapsed
     after: str = ""  # and as they become
     nth: int = 1  # among mutants of the same file, before and after
@@ -300,6 +305,32 @@ def narrowings(masked: str):
 GENERATORS = (comparisons, constants, negations, return_constants, call_removals, narrowings)
 
 
+def isa_of_lines(rel: str, text: str) -> list[str]:
+    """For each line, the processor feature the code there needs ("" for none),
+    from the file and the #if defined(...) blocks around the line."""
+    stack, isas = [], []
+    for line in text.splitlines():
+        directive = line.strip()
+        if directive.startswith("#if"):
+            hit = re.fullmatch(r"#if\s+defined\((\w+)\)", directive)
+            stack.append(ISA_MACROS.get(hit.group(1), "") if hit else "")
+        elif directive.startswith(("#else", "#elif")) and stack:
+            stack[-1] = ""
+        elif directive.startswith("#endif") and stack:
+            stack.pop()
+        isas.append(next((i for i in reversed(stack) if i), ISA_FILES.get(rel, "")))
+    return isas
+
+
+def processor_features() -> set[str]:
+    try:
+        text = Path("/proc/cpuinfo").read_text()
+    except OSError:
+        return set()
+    hit = re.search(r"^flags\s*:(.*)$", text, re.M)
+    return set(hit.group(1).split()) if hit else set()
+
+
 def line_span(text: str, start: int, end: int) -> tuple[int, int]:
     a = text.rfind("\n", 0, start) + 1
     b = text.find("\n", end)
@@ -312,6 +343,7 @@ def squeeze(s: str) -> str:
 
 def generate(rel: str, text: str) -> list[Mutant]:
     masked = mask(text)
+    isas = isa_of_lines(rel, text)
     mutants = []
     seen = set()
     for gen in GENERATORS:
@@ -323,10 +355,9 @@ def generate(rel: str, text: str) -> list[Mutant]:
             seen.add((start, end, replacement))
             a, b = line_span(text, start, end)
             mutated = text[a:start] + replacement + text[end:b]
-            mutants.append(
-                Mutant(rel, start, end, replacement, kind, text.count("\n", 0, start) + 1,
-                       squeeze(text[a:b]), squeeze(mutated))
-            )
+            line = text.count("\n", 0, start) + 1
+            mutants.append(Mutant(rel, start, end, replacement, kind, line, before=squeeze(text[a:b]),
+                                  after=squeeze(mutated), isa=isas[line - 1]))
     mutants.sort(key=lambda m: (m.start, m.end, m.replacement))
     counts: dict = {}
     for m in mutants:
@@ -388,7 +419,7 @@ def hand_mutants(tree: Path) -> list[Mutant]:
             continue
         start = text.index(b["find"])
         m = Mutant(b["file"], start, start + len(b["find"]), b["replace"], "listed",
-                   text.count("\n", 0, start) + 1, squeeze(b["find"]), squeeze(b["replace"]))
+                   text.count("\n", 0, start) + 1, before=squeeze(b["find"]), after=squeeze(b["replace"]))
         m.extra["name"] = b["name"]
         mutants.append(m)
     if bad:
@@ -498,13 +529,18 @@ def main() -> int:
         print(f"{len(mutants)} mutants", file=sys.stderr)
         return 0
     equivalent = equivalent_keys()
+    features = processor_features()
+    not_run = [m for m in mutants if m.isa and m.isa not in features]
+    for m in not_run:
+        m.result = "not run"
+    mutants_to_run = [m for m in mutants if m.result != "not run"]
 
     began = time.monotonic()
     base = Path(tempfile.mkdtemp(prefix="curvetally-mutants."))
     print(f"== {len(mutants)} mutants, {args.jobs} scratch trees in {base}", flush=True)
     try:
         files = tree_files()
-        originals = {m.file: (ROOT / m.file).read_text(encoding="utf-8") for m in mutants}
+        originals = {m.file: (ROOT / m.file).read_text(encoding="utf-8") for m in mutants_to_run}
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             trees = list(pool.map(lambda i: Scratch(base, i, files, args.build_jobs), range(args.jobs)))
             for ok in pool.map(lambda t: t.configure() and t.build() and t.test(), trees):
@@ -515,7 +551,7 @@ def main() -> int:
         print(f"== baseline built and passed in {time.monotonic() - began:.0f} s", flush=True)
 
         work: queue.Queue = queue.Queue()
-        for m in mutants:  # in file order, so a tree tends to rebuild what it just built
+        for m in mutants_to_run:  # in file order, so a tree tends to rebuild what it just built
             work.put(m)
         lock = threading.Lock()
         done = [0]
@@ -531,9 +567,9 @@ def main() -> int:
                     done[0] += 1
                     if m.result != "killed":
                         note = " (listed as equivalent)" if m.key() in equivalent else ""
-                        print(f"[{done[0]}/{len(mutants)}] {m.result}{note}: {m.where()}: {m.change()}", flush=True)
+                        print(f"[{done[0]}/{len(mutants_to_run)}] {m.result}{note}: {m.where()}: {m.change()}", flush=True)
                     elif done[0] % 50 == 0:
-                        print(f"[{done[0]}/{len(mutants)}] {time.monotonic() - began:.0f} s", flush=True)
+                        print(f"[{done[0]}/{len(mutants_to_run)}] {time.monotonic() - began:.0f} s", flush=True)
 
         threads = [threading.Thread(target=worker, args=(t,)) for t in trees]
         for t in threads:
@@ -552,7 +588,7 @@ def main() -> int:
                 return 2
             for m in again:
                 work.put(m)
-            done[0] = len(mutants) - len(again)
+            done[0] = len(mutants_to_run) - len(again)
             worker(tree)
     finally:
         if args.keep:
@@ -574,8 +610,12 @@ def main() -> int:
             print(f"# {m.where()} [{m.kind}]\nfile: {m.file}\nline: {m.before}\nbecomes: {m.after}{suffix}\nwhy:\n")
     for k in sorted(stale) if not args.only else ():
         print(f"mutants: listed as equivalent but not generated: {k[0]}: {k[1]}  ->  {k[2]}", file=sys.stderr)
+    if not_run:
+        needed = ", ".join(sorted({m.isa for m in not_run}))
+        print(f"mutants: {len(not_run)} changes to code for {needed}, which this processor lacks, not run")
     print(f"\nmutants: {len(mutants)} generated, {len(killed)} killed, {len(not_built)} not built, "
-          f"{len(listed)} listed as equivalent, {len(survivors)} survived, in {minutes:.1f} min")
+          f"{len(listed)} listed as equivalent, {len(survivors)} survived, {len(not_run)} not run here, "
+          f"in {minutes:.1f} min")
     return 1 if survivors or any(m.result == "not built" for m in hand_missed) else 0
 
 
