@@ -68,6 +68,20 @@ TEST(RingQueue, GrowsOnTheFifteenthAndThirtiethAppend) {
   EXPECT_EQ(Counted::alive, 60);  // the released arrays' slots are all gone
 }
 
+// The state a failed allocation at construction leaves: the first append
+// makes 2 slots, the next growth 4.
+TEST(RingQueue, AQueueWithNoSlotsGrowsToTwoAtTheFirstAppend) {
+  RingQueue<Counted> queue(0);
+  EXPECT_EQ(queue.capacity, 0);
+  AppendValues(queue, 0, 1);
+  EXPECT_EQ(queue.capacity, 2);
+  EXPECT_EQ(Counted::alive, 2);
+  AppendValues(queue, 1, 3);
+  EXPECT_EQ(queue.capacity, 4);
+  EXPECT_EQ(Counted::alive, 4);
+  EXPECT_EQ(Values(queue), Range(0, 3));
+}
+
 // Past what 16 bits count, every slot is constructed: at construction, and
 // in the growth from 15 doubled 12 times to 15 doubled 13 times (122880).
 TEST(RingQueue, SlotsPastSixteenBits) {
