@@ -52,8 +52,8 @@ TEST_TIMEOUT = 60  # seconds a test; the slowest takes about 3
 # the build, or alters the figure of the other target, checked by its build.
 SKIPPED_FILES = {"module/HostLayout.h"}
 # Code that runs only on a processor with this feature: where this one lacks
-# it, no test here can run the change, which is reported as not run.
-ISA_MACROS = {"__SSE2__": "sse2", "__AVX2__": "avx2", "__AVX512F__": "avx512f"}
+# it, a survivor there is reported as not observable here, not as a survivor.
+ISA_MACROS = {"__SSE2__": "sse2", "__AVX2__": "avx2", "__AVX512F__": "avx512f", "CURVETALLY_KERNEL_AVX512": "avx512f"}
 ISA_FILES = {"measure/KernelSse2.cpp": "sse2", "measure/KernelAvx2.cpp": "avx2", "measure/KernelAvx512.cpp": "avx512f"}
 
 
@@ -530,17 +530,14 @@ def main() -> int:
         return 0
     equivalent = equivalent_keys()
     features = processor_features()
-    not_run = [m for m in mutants if m.isa and m.isa not in features]
-    for m in not_run:
-        m.result = "not run"
-    mutants_to_run = [m for m in mutants if m.result != "not run"]
+    
 
     began = time.monotonic()
     base = Path(tempfile.mkdtemp(prefix="curvetally-mutants."))
     print(f"== {len(mutants)} mutants, {args.jobs} scratch trees in {base}", flush=True)
     try:
         files = tree_files()
-        originals = {m.file: (ROOT / m.file).read_text(encoding="utf-8") for m in mutants_to_run}
+        originals = {m.file: (ROOT / m.file).read_text(encoding="utf-8") for m in mutants}
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             trees = list(pool.map(lambda i: Scratch(base, i, files, args.build_jobs), range(args.jobs)))
             for ok in pool.map(lambda t: t.configure() and t.build() and t.test(), trees):
@@ -551,7 +548,7 @@ def main() -> int:
         print(f"== baseline built and passed in {time.monotonic() - began:.0f} s", flush=True)
 
         work: queue.Queue = queue.Queue()
-        for m in mutants_to_run:  # in file order, so a tree tends to rebuild what it just built
+        for m in mutants:  # in file order, so a tree tends to rebuild what it just built
             work.put(m)
         lock = threading.Lock()
         done = [0]
@@ -567,9 +564,9 @@ def main() -> int:
                     done[0] += 1
                     if m.result != "killed":
                         note = " (listed as equivalent)" if m.key() in equivalent else ""
-                        print(f"[{done[0]}/{len(mutants_to_run)}] {m.result}{note}: {m.where()}: {m.change()}", flush=True)
+                        print(f"[{done[0]}/{len(mutants)}] {m.result}{note}: {m.where()}: {m.change()}", flush=True)
                     elif done[0] % 50 == 0:
-                        print(f"[{done[0]}/{len(mutants_to_run)}] {time.monotonic() - began:.0f} s", flush=True)
+                        print(f"[{done[0]}/{len(mutants)}] {time.monotonic() - began:.0f} s", flush=True)
 
         threads = [threading.Thread(target=worker, args=(t,)) for t in trees]
         for t in threads:
@@ -588,7 +585,7 @@ def main() -> int:
                 return 2
             for m in again:
                 work.put(m)
-            done[0] = len(mutants_to_run) - len(again)
+            done[0] = len(mutants) - len(again)
             worker(tree)
     finally:
         if args.keep:
@@ -596,6 +593,11 @@ def main() -> int:
         else:
             shutil.rmtree(base, ignore_errors=True)
 
+    # The sanitizer retry has had its turn: what survives in code this
+    # processor cannot run is reported apart.
+    not_run = [m for m in mutants if m.result == "survived" and m.isa and m.isa not in features]
+    for m in not_run:
+        m.result = "not observable here"
     survivors = [m for m in mutants if m.result == "survived" and m.key() not in equivalent]
     listed = [m for m in mutants if m.result == "survived" and m.key() in equivalent]
     not_built = [m for m in mutants if m.result == "not built"]
@@ -612,9 +614,11 @@ def main() -> int:
         print(f"mutants: listed as equivalent but not generated: {k[0]}: {k[1]}  ->  {k[2]}", file=sys.stderr)
     if not_run:
         needed = ", ".join(sorted({m.isa for m in not_run}))
-        print(f"mutants: {len(not_run)} changes to code for {needed}, which this processor lacks, not run")
+        print(f"\n== survivors in code for {needed}, which this processor lacks: run the sweep on one that has it")
+        for m in not_run:
+            print(f"{m.where()}: {m.change()}")
     print(f"\nmutants: {len(mutants)} generated, {len(killed)} killed, {len(not_built)} not built, "
-          f"{len(listed)} listed as equivalent, {len(survivors)} survived, {len(not_run)} not run here, "
+          f"{len(listed)} listed as equivalent, {len(survivors)} survived, {len(not_run)} not observable on this processor, "
           f"in {minutes:.1f} min")
     return 1 if survivors or any(m.result == "not built" for m in hand_missed) else 0
 
