@@ -63,6 +63,20 @@ TEST(WorkedTotals, RepeatedPointBulgesBeyondThePolyline) {
   EXPECT_GT(result.total, 2.0);
 }
 
+// A curve of more points than 16 bits count, across 274 batches: every
+// point at the origin but the last, so all segments but the last two are
+// points. The bits are the reference's for this curve
+// (tests/reference/curvelength.py, curve_length of the same points), and
+// also its 4-point curve's: 0, 0, 0, (1, 0, 0).
+TEST(WorkedTotals, ACurveOfMorePointsThanSixteenBitsCount) {
+  std::vector<Vec3> points(65536 + 4463, Vec3{0, 0, 0});
+  points.push_back({1, 0, 0});
+  const MeasureResult result = MeasureInProcess(SceneOf({{points}}));
+  EXPECT_EQ(result.fault, MeasureFault::none);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(result.total), 0x3ff25ec4e7253da7u) << result.total;
+  EXPECT_EQ(Text(result), "1.148137 m");
+}
+
 TEST(WorkedTotals, CurvesAddInQueueOrder) {
   // Each curve's length is added to the running total. The segment of 1e16
   // measures 1e16 exactly, so after the two of 1.0 the total is 1e16 + 2;
