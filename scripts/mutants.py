@@ -530,7 +530,6 @@ def main() -> int:
         return 0
     equivalent = equivalent_keys()
     features = processor_features()
-    
 
     began = time.monotonic()
     base = Path(tempfile.mkdtemp(prefix="curvetally-mutants."))
