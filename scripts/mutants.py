@@ -594,7 +594,8 @@ def main() -> int:
 
     # The sanitizer retry has had its turn: what survives in code this
     # processor cannot run is reported apart.
-    not_run = [m for m in mutants if m.result == "survived" and m.isa and m.isa not in features]
+    not_run = [m for m in mutants
+               if m.result == "survived" and m.key() not in equivalent and m.isa and m.isa not in features]
     for m in not_run:
         m.result = "not observable here"
     survivors = [m for m in mutants if m.result == "survived" and m.key() not in equivalent]
