@@ -511,6 +511,8 @@ def main() -> int:
     parser.add_argument("--jobs", type=int, default=4, help="scratch trees building and testing at once")
     parser.add_argument("--build-jobs", type=int, default=1, help="make and ctest jobs in each tree")
     parser.add_argument("--only", help="only mutants whose file:line or change matches this regex")
+    parser.add_argument("--survivors-of", metavar="LOG",
+                        help="only the mutants a saved output of this script reports as survived")
     parser.add_argument("--list", action="store_true", help="print the mutants without running them")
     parser.add_argument("--keep", action="store_true", help="keep the scratch trees")
     parser.add_argument("--sanitize", action="store_true",
@@ -523,6 +525,10 @@ def main() -> int:
     if args.only:
         only = re.compile(args.only)
         mutants = [m for m in mutants if only.search(f"{m.where()} {m.change()}")]
+    if args.survivors_of:
+        log = Path(args.survivors_of).read_text(encoding="utf-8")
+        wanted = set(re.findall(r"^\[\d+/\d+\] survived(?: \(listed as equivalent\))?: (.*)$", log, re.M))
+        mutants = [m for m in mutants if f"{m.where()}: {m.change()}" in wanted]
     if args.list:
         for m in mutants:
             print(f"{m.where()}: [{m.kind}] {m.change()}")
