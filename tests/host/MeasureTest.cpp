@@ -3,7 +3,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
+#include "measure/ReferenceLength.h"
 #include "measure/Report.h"
 #include "tests/support/InProcess.h"
 
@@ -12,6 +14,7 @@ namespace {
 
 using testing::CurveSpec;
 using testing::MeasureInProcess;
+using testing::MeasurePath;
 using testing::SceneOf;
 
 const std::vector<Vec3> kFive = {{0, 0, 0}, {1, 2, 0.5}, {3, 1, -1}, {4, 4, 2}, {6, 0, 1}};
@@ -75,6 +78,22 @@ TEST(WorkedTotals, ACurveOfMorePointsThanSixteenBitsCount) {
   EXPECT_EQ(result.fault, MeasureFault::none);
   EXPECT_EQ(std::bit_cast<std::uint64_t>(result.total), 0x3ff25ec4e7253da7u) << result.total;
   EXPECT_EQ(Text(result), "1.148137 m");
+}
+
+// Each point of a curve shapes a measured segment or its tangent, so a host
+// with no record for any one of them fails the run, on the shipped path and
+// on the straightforward one the corpus holds it to.
+TEST(Paths, AMissingPointFailsTheRunOnEveryPath) {
+  const std::vector<Vec3> line = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  const std::pair<const char*, MeasurePath> paths[] = {{"shipped", {}}, {"straightforward", MeasureCurvesReference}};
+  for (std::uint32_t missing = 0; missing < 4; ++missing) {
+    for (const auto& [name, path] : paths) {
+      host::SimHost host(SceneOf({{line}}), {.missingPoints = {missing}});
+      const MeasureResult result = host::MeasureInProcess(host, path);
+      EXPECT_EQ(result.fault, MeasureFault::missingPoint) << name << ", point " << missing;
+      EXPECT_EQ(result.total, 0.0) << name << ", point " << missing;
+    }
+  }
 }
 
 TEST(WorkedTotals, CurvesAddInQueueOrder) {
