@@ -82,16 +82,19 @@ TEST(WorkedTotals, ACurveOfMorePointsThanSixteenBitsCount) {
 
 // Each point of a curve shapes a measured segment or its tangent, so a host
 // with no record for any one of them fails the run, on the shipped path and
-// on the straightforward one the corpus holds it to.
+// on the straightforward one the corpus holds it to. With both ends
+// continuity points, the end points shape tangents only.
 TEST(Paths, AMissingPointFailsTheRunOnEveryPath) {
   const std::vector<Vec3> line = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
   const std::pair<const char*, MeasurePath> paths[] = {{"shipped", {}}, {"straightforward", MeasureCurvesReference}};
-  for (std::uint32_t missing = 0; missing < 4; ++missing) {
-    for (const auto& [name, path] : paths) {
-      host::SimHost host(SceneOf({{line}}), {.missingPoints = {missing}});
-      const MeasureResult result = host::MeasureInProcess(host, path);
-      EXPECT_EQ(result.fault, MeasureFault::missingPoint) << name << ", point " << missing;
-      EXPECT_EQ(result.total, 0.0) << name << ", point " << missing;
+  for (const std::uint32_t flags : {1u, 1u | 12u}) {
+    for (std::uint32_t missing = 0; missing < 4; ++missing) {
+      for (const auto& [name, path] : paths) {
+        host::SimHost host(SceneOf({{line, flags}}), {.missingPoints = {missing}});
+        const MeasureResult result = host::MeasureInProcess(host, path);
+        EXPECT_EQ(result.fault, MeasureFault::missingPoint) << name << ", flags " << flags << ", point " << missing;
+        EXPECT_EQ(result.total, 0.0) << name << ", flags " << flags << ", point " << missing;
+      }
     }
   }
 }
