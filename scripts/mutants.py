@@ -578,7 +578,9 @@ def main() -> int:
             t.start()
         for t in threads:
             t.join()
-        again = [m for m in mutants if m.result == "survived" and m.key() not in equivalent]
+        # Code this processor cannot run is no better tested under a sanitizer.
+        again = [m for m in mutants if m.result == "survived" and m.key() not in equivalent
+                 and not (m.isa and m.isa not in features)]
         if args.sanitize and again:
             # A mutant that reads out of bounds may pass natively and fail
             # under AddressSanitizer: one tree, with all the jobs.
