@@ -496,7 +496,9 @@ class Scratch:
         self.write(m.file, original[: m.start] + m.replacement + original[m.end :])
         try:
             if not self.build():
-                m.result = "not built"
+                # A survivor of the native build stays one if only the
+                # sanitizer build rejects it.
+                m.result = "survived" if self.preset == "sanitize" else "not built"
             elif self.test():
                 m.result = "survived"
             else:
@@ -618,14 +620,16 @@ def main() -> int:
         for m in survivors:
             suffix = f" (#{m.nth})" if m.nth > 1 else ""
             print(f"# {m.where()} [{m.kind}]\nfile: {m.file}\nline: {m.before}\nbecomes: {m.after}{suffix}\nwhy:\n")
-    for k in sorted(stale) if not args.only else ():
+    for k in sorted(stale) if not (args.only or args.survivors_of) else ():
         print(f"mutants: listed as equivalent but not generated: {k[0]}: {k[1]}  ->  {k[2]}", file=sys.stderr)
     if not_run:
         needed = ", ".join(sorted({m.isa for m in not_run}))
         print(f"\n== survivors in code for {needed}, which this processor lacks: run the sweep on one that has it")
         for m in not_run:
             print(f"{m.where()}: {m.change()}")
-    print(f"\nmutants: {len(mutants)} generated, {len(killed)} killed, {len(not_built)} not built, "
+    generated = sum(m.kind != "listed" for m in mutants)
+    print(f"\nmutants: {len(mutants)} ({generated} generated, {len(mutants) - generated} from the list), "
+          f"{len(killed)} killed, {len(not_built)} not built, "
           f"{len(listed)} listed as equivalent, {len(survivors)} survived, {len(not_run)} not observable on this processor, "
           f"in {minutes:.1f} min")
     return 1 if survivors or any(m.result == "not built" for m in hand_missed) else 0
