@@ -5,7 +5,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
+#include "measure/ReferenceLength.h"
 #include "measure/Report.h"
 #include "tests/support/InProcess.h"
 
@@ -14,6 +16,7 @@ namespace {
 
 using testing::CurveSpec;
 using testing::MeasureInProcess;
+using testing::MeasurePath;
 using testing::SceneOf;
 
 const std::vector<Vec3> kFive = {{0, 0, 0}, {1, 2, 0.5}, {3, 1, -1}, {4, 4, 2}, {6, 0, 1}};
@@ -63,6 +66,39 @@ TEST(WorkedTotals, RepeatedPointBulgesBeyondThePolyline) {
   const MeasureResult result = MeasureInProcess(SceneOf({{{{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}}}));
   EXPECT_EQ(Text(result), "2.192444 m");
   EXPECT_GT(result.total, 2.0);
+}
+
+// A curve of more points than 16 bits count, across 274 batches: every
+// point at the origin but the last, so all segments but the last two are
+// points. The bits are the reference's for this curve
+// (tests/reference/curvelength.py, curve_length of the same points), and
+// also its 4-point curve's: 0, 0, 0, (1, 0, 0).
+TEST(WorkedTotals, ACurveOfMorePointsThanSixteenBitsCount) {
+  std::vector<Vec3> points(65536 + 4463, Vec3{0, 0, 0});
+  points.push_back({1, 0, 0});
+  const MeasureResult result = MeasureInProcess(SceneOf({{points}}));
+  EXPECT_EQ(result.fault, MeasureFault::none);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(result.total), 0x3ff25ec4e7253da7u) << result.total;
+  EXPECT_EQ(Text(result), "1.148137 m");
+}
+
+// Each point of a curve shapes a measured segment or its tangent, so a host
+// with no record for any one of them fails the run, on the shipped path and
+// on the straightforward one the corpus holds it to. With both ends
+// continuity points, the end points shape tangents only.
+TEST(Paths, AMissingPointFailsTheRunOnEveryPath) {
+  const std::vector<Vec3> line = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  const std::pair<const char*, MeasurePath> paths[] = {{"shipped", {}}, {"straightforward", MeasureCurvesReference}};
+  for (const std::uint32_t flags : {1u, 1u | 12u}) {
+    for (std::uint32_t missing = 0; missing < 4; ++missing) {
+      for (const auto& [name, path] : paths) {
+        host::SimHost host(SceneOf({{line, flags}}), {.missingPoints = {missing}});
+        const MeasureResult result = host::MeasureInProcess(host, path);
+        EXPECT_EQ(result.fault, MeasureFault::missingPoint) << name << ", flags " << flags << ", point " << missing;
+        EXPECT_EQ(result.total, 0.0) << name << ", flags " << flags << ", point " << missing;
+      }
+    }
+  }
 }
 
 TEST(WorkedTotals, CurvesAddInQueueOrder) {

@@ -48,6 +48,20 @@ TEST(PointIdList, AssigningAnEmptyListReleasesTheIds) {
   EXPECT_EQ(target.ids, nullptr);
 }
 
+// Past what 16 bits count: the array holds every ID, none lost to a wrapped
+// size.
+TEST(PointIdList, CopiesAListLongerThanSixteenBitsCount) {
+  constexpr std::int32_t kCount = 65536 + 4464;
+  std::vector<PointId> ids;
+  for (std::int32_t i = 0; i < kCount; ++i) ids.push_back(PointId{static_cast<std::uintptr_t>(3 * i + 1)});
+  PointIdList list;
+  ASSERT_TRUE(CopyPointIds(list, ids.data(), kCount));
+  ASSERT_EQ(list.count, kCount);
+  for (std::int32_t i = 0; i < kCount; ++i) {
+    ASSERT_EQ(static_cast<std::uintptr_t>(list.ids[i]), static_cast<std::uintptr_t>(3 * i + 1)) << i;
+  }
+}
+
 const char kRoad[] = "Road";
 
 // A source record and what every field of it, and of a record assigned from
