@@ -93,7 +93,7 @@ TEST(Paths, AMissingPointFailsTheRunOnEveryPath) {
     for (std::uint32_t missing = 0; missing < 4; ++missing) {
       for (const auto& [name, path] : paths) {
         host::SimHost host(SceneOf({{line, flags}}), {.missingPoints = {missing}});
-        const MeasureResult result = host::MeasureInProcess(host, path);
+        const MeasureResult result = testing::MeasureInProcess(host, path);
         EXPECT_EQ(result.fault, MeasureFault::missingPoint) << name << ", flags " << flags << ", point " << missing;
         EXPECT_EQ(result.total, 0.0) << name << ", flags " << flags << ", point " << missing;
       }
