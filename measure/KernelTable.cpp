@@ -22,9 +22,9 @@ namespace {
 // /proc/cpuinfo.
 constexpr KernelRow kKernels[] = {
 #if defined(CURVETALLY_VECTOR_KERNELS)
-    {"avx512", "avx512f", [] { return __builtin_cpu_supports("avx512f") != 0; }, MeasureBatchAvx512},
-    {"avx2", "avx2", [] { return __builtin_cpu_supports("avx2") != 0; }, MeasureBatchAvx2},
-    {"sse2", "sse2", [] { return __builtin_cpu_supports("sse2") != 0; }, MeasureBatchSse2},
+    {"avx512", "avx512f", []() -> bool { return __builtin_cpu_supports("avx512f"); }, MeasureBatchAvx512},
+    {"avx2", "avx2", []() -> bool { return __builtin_cpu_supports("avx2"); }, MeasureBatchAvx2},
+    {"sse2", "sse2", []() -> bool { return __builtin_cpu_supports("sse2"); }, MeasureBatchSse2},
 #endif
     {"scalar", "", [] { return true; }, MeasureBatchScalar},
 };

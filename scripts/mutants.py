@@ -307,7 +307,8 @@ GENERATORS = (comparisons, constants, negations, return_constants, call_removals
 
 def isa_of_lines(rel: str, text: str) -> list[str]:
     """For each line, the processor feature the code there needs ("" for none),
-    from the file and the #if defined(...) blocks around the line."""
+    from the file, the #if defined(...) blocks around the line, or the
+    feature the line asks the processor for."""
     stack, isas = [], []
     for line in text.splitlines():
         directive = line.strip()
@@ -318,7 +319,10 @@ def isa_of_lines(rel: str, text: str) -> list[str]:
             stack[-1] = ""
         elif directive.startswith("#endif") and stack:
             stack.pop()
-        isas.append(next((i for i in reversed(stack) if i), ISA_FILES.get(rel, "")))
+        # A kernel table's row asks for its feature: a change there that
+        # withholds the kernel shows only on a processor that has it.
+        asked = re.search(r'__builtin_cpu_supports\("(\w+)"\)', line)
+        isas.append(asked.group(1) if asked else next((i for i in reversed(stack) if i), ISA_FILES.get(rel, "")))
     return isas
 
 
