@@ -53,7 +53,7 @@ TEST_TIMEOUT = 60  # seconds a test; the slowest takes about 3
 SKIPPED_FILES = {"module/HostLayout.h"}
 # Code that runs only on a processor with this feature: where this one lacks
 # it, a survivor there is reported as not observable here, not as a survivor.
-ISA_MACROS = {"__SSE2__": "sse2", "__AVX2__": "avx2", "__AVX512F__": "avx512f", "CURVETALLY_KERNEL_AVX512": "avx512f"}
+ISA_MACROS = {"__SSE2__": "sse2", "__AVX2__": "avx2", "__AVX512F__": "avx512f"}
 ISA_FILES = {"measure/KernelSse2.cpp": "sse2", "measure/KernelAvx2.cpp": "avx2", "measure/KernelAvx512.cpp": "avx512f"}
 
 
