@@ -30,9 +30,36 @@ ensure_packages() {
     dpkg --add-architecture i386
   fi
   echo "Installing: $missing"
-  apt-get update -qq
+  apt_locked update -qq
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt_locked install -y -qq $missing
+}
+
+# apt_locked ARGUMENT...: apt-get ARGUMENT..., waiting while another package
+# manager (an unattended upgrade, a machine's first boot) holds apt's or
+# dpkg's lock, for up to APT_LOCK_WAIT seconds (default 600); says so once
+# while it waits. apt-get's output is shown only when it fails.
+apt_locked() {
+  local waited=0 limit=${APT_LOCK_WAIT:-600} log
+  log=$(mktemp)
+  while ! apt-get -o DPkg::Lock::Timeout=0 "$@" >"$log" 2>&1; do
+    if ! grep -q 'Could not get lock\|Unable to acquire the dpkg frontend lock\|Unable to lock' "$log"; then
+      cat "$log" >&2
+      rm -f "$log"
+      echo "apt-get $1 failed" >&2
+      return 1
+    fi
+    if [ "$waited" -ge "$limit" ]; then
+      cat "$log" >&2
+      rm -f "$log"
+      echo "another package manager still holds the lock after ${limit}s; try again when it has finished" >&2
+      return 1
+    fi
+    [ "$waited" -gt 0 ] || echo "Waiting for another package manager to finish (it holds the package lock) ..."
+    sleep 5
+    waited=$((waited + 5))
+  done
+  rm -f "$log"
 }
 
 # ensure_locale NAME: generates a locale such as de_DE.UTF-8 when missing.
@@ -53,5 +80,10 @@ ensure_locale() {
 NATIVE_PACKAGES=(cmake make g++ libgtest-dev python3)
 # Names that Debian 12 and 13 both have: the clang runtime package without a
 # version follows the release's clang. git gives the release its commit's time.
-WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 python3-pefile git)
+# The 32-bit Windows build is the release; the 64-bit one runs the same tests
+# where the machine runs 64-bit code only (wine64 is the 64-bit loader, which
+# wine no longer pulls in once wine32 is installed).
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 python3-pefile git)
+# The native build run as older processors, for the kernel choice.
+QEMU_PACKAGES=(qemu-user)
 FUZZ_PACKAGES=(clang libclang-rt-dev)

@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-ensure_packages "${NATIVE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" valgrind
+ensure_packages "${NATIVE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${QEMU_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" valgrind
 ensure_locale de_DE.UTF-8  # a comma locale, for the tests that the total ignores it
 jobs=$(nproc)
 windows_build=$PWD/build/windows-i686
