@@ -1,40 +1,113 @@
 #!/usr/bin/env bash
-# Runs a program of the Windows build under Wine in an environment of its own,
+# Runs a program of a Windows build under Wine in an environment of its own,
 # whatever the caller's: the build's own Wine prefix (made on first use), a
 # UTF-8 locale (Wine turns file names into UTF-16 through the process locale:
 # C.UTF-8, or the caller's LC_ALL when that names a UTF-8 locale, so a test
 # can ask for a comma locale), a runtime folder of its own, no display, no
 # Wine debug output.
-#   scripts/wine.sh [--build DIR] [PROGRAM [ARGUMENT...]]
-# DIR is the windows-i686 build tree (default: build/windows-i686 of this
-# checkout); a PROGRAM not ending in .exe is run as it is (wineserver -k, say);
-# with no PROGRAM the prefix is only made.
-set -euo pipefail
+#   scripts/wine.sh [--build DIR] [--probe | PROGRAM [ARGUMENT...]]
+# DIR is a windows-i686 or windows-x86_64 build tree (default:
+# build/windows-i686 of this checkout); its programs run under Wine's loader
+# of the same width: /usr/lib/wine/wine or /usr/lib/wine/wine64, or the file
+# CURVETALLY_WINE32_LOADER or CURVETALLY_WINE64_LOADER names. (Debian's
+# /usr/bin/wine always prefers the 32-bit loader.) A PROGRAM not ending in
+# .exe is run as it is (wineserver -k, say); with no PROGRAM the prefix is
+# only made.
+#
+# Where this machine cannot start the loader (it is missing, or the kernel
+# runs no program of its width: "Exec format error"), a run prints one line,
+# "the 32-bit Windows build cannot run here: WHY", and exits with status 77,
+# which the tests report as skipped. --probe runs the build's
+# curvetally-probe.exe and wants its fixed line and status: it exits 0 when
+# the program ran, 77 as above, and 1, with Wine's words, for any other
+# failure. Every failing step of this script says what failed.
+set -uo pipefail
 build=$(cd "$(dirname "$0")/.." && pwd)/build/windows-i686
 if [ "${1:-}" = --build ]; then
   build=$2
   shift 2
 fi
+fail() {
+  echo "wine.sh: $*" >&2
+  exit 1
+}
+processor=$(cat "$build/windows-processor.txt" 2>/dev/null) ||
+  fail "$build is no configured Windows build tree (it has no windows-processor.txt)"
+case $processor in
+  i686) bits=32 loader=${CURVETALLY_WINE32_LOADER:-/usr/lib/wine/wine} ;;
+  x86_64) bits=64 loader=${CURVETALLY_WINE64_LOADER:-/usr/lib/wine/wine64} ;;
+  *) fail "$build is a build for '$processor', which no Wine loader here runs" ;;
+esac
+
+# Whether the loader starts at all; bash names a kernel's refusal itself
+# ("cannot execute binary file: Exec format error", status 126), in English
+# only in the C locale.
+cannot_run() {
+  echo "the $bits-bit Windows build cannot run here: $*"
+  exit 77
+}
+if [ ! -e "$loader" ]; then
+  cannot_run "Wine's $bits-bit loader $loader is missing"
+fi
+words=$(
+  unset LANGUAGE
+  export LC_ALL=C
+  "$loader" --version 2>&1
+)
+started=$?
+if [ $started -eq 126 ] && [[ $words == *"Exec format error"* ]]; then
+  cannot_run "this machine does not run $bits-bit programs ($loader: Exec format error)"
+fi
+
 runtime=$build/wine-runtime
-mkdir -p "$runtime" && chmod 700 "$runtime"
+mkdir -p "$runtime" && chmod 700 "$runtime" || fail "cannot make the runtime folder $runtime"
 prefix=$build/wineprefix
 locale=C.UTF-8
 case ${LC_ALL:-} in *.UTF-8 | *.utf8) locale=$LC_ALL ;; esac
 run() {
   env -u LANG -u LANGUAGE -u DISPLAY -u WAYLAND_DISPLAY \
     LC_ALL=$locale XDG_RUNTIME_DIR="$runtime" WINEPREFIX="$prefix" WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
+    WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER="$loader" "$@"
+}
+# Runs a step with its output kept; when it fails, says which step and shows
+# the output. A failed prefix is removed, so the next run makes it afresh.
+step() {
+  local what=$1 log=$build/wineprefix.log status
+  shift
+  run "$@" >"$log" 2>&1
+  status=$?
+  [ $status -eq 0 ] && return 0
+  echo "wine.sh: $what failed (status $status); its output:" >&2
+  cat "$log" >&2
+  rm -rf "$prefix"
+  exit 1
 }
 if [ ! -f "$prefix/system.reg" ]; then
   # One maker at a time; the others wait for its prefix.
-  mkdir -p "$build"
-  (
-    flock 9
-    [ -f "$prefix/system.reg" ] || { run wineboot --init >/dev/null 2>&1 && run wineserver -w; }
-  ) 9>"$build/wineprefix.lock"
+  exec 9>"$build/wineprefix.lock" || fail "cannot open $build/wineprefix.lock"
+  flock 9 || fail "cannot lock $build/wineprefix.lock"
+  if [ ! -f "$prefix/system.reg" ]; then
+    step "making the Wine prefix $prefix ($loader wineboot --init)" "$loader" wineboot --init
+    step "waiting for the wineserver of $prefix" wineserver -w
+  fi
+  exec 9>&-
+fi
+
+if [ "${1:-}" = --probe ]; then
+  probe=$build/bin/curvetally-probe.exe
+  [ -f "$probe" ] || fail "$probe is not built"
+  said=$(run "$loader" "$probe" 2>&1)
+  status=$?
+  if [ $status -eq 42 ] && [ "$(printf '%s' "$said" | tr -d '\r')" = "curvetally-probe ran" ]; then
+    echo "Wine runs the $bits-bit Windows build ($loader)"
+    exit 0
+  fi
+  echo "wine.sh: Wine failed to run $probe with $loader (status $status, not 42); its output:" >&2
+  printf '%s\n' "$said" >&2
+  exit 1
 fi
 [ $# -gt 0 ] || exit 0
 case $1 in
-  *.exe) run wine "$@" ;;
+  *.exe) run "$loader" "$@" ;;
   *) run "$@" ;;
 esac

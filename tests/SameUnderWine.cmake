@@ -6,6 +6,11 @@ execute_process(
   COMMAND ${WINE_SH} --build ${WINDOWS_BUILD} ${WINDOWS} ${FILE}
   OUTPUT_VARIABLE windows RESULT_VARIABLE windows_status)
 string(REPLACE "\r" "" windows "${windows}")
+# scripts/wine.sh's status where this machine cannot start the build's loader.
+if(windows_status EQUAL 77 AND windows MATCHES " Windows build cannot run here: ")
+  message(STATUS "skipped: ${windows}")
+  return()
+endif()
 if(NOT native_status STREQUAL windows_status OR NOT native STREQUAL windows)
   get_filename_component(name ${FILE} NAME)
   file(WRITE ${name}.native.txt "${native}")

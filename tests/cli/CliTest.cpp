@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/HostStarts.h"
 #include "tests/support/ShellRun.h"
 
 namespace curvetally {
@@ -31,6 +32,16 @@ fs::path ModuleFile() { return testing::FromEnvironment("CURVETALLY_MODULE_FILE"
 
 std::string HostCommand() { return testing::FromEnvironment("CURVETALLY_HOST_COMMAND", "'" CURVETALLY_HOST_EXE "'"); }
 
+// Every case skips, saying why, where this machine cannot start the host (a
+// Windows build whose Wine loader it lacks or cannot run).
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = testing::WhyTheHostCannotStart(HostCommand());
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
+};
+
 // Runs the host with `args`; or, with `withHost` false, `args` as the whole
 // command line.
 ShellRun RunHost(const std::string& args, bool withHost = true) {
@@ -39,7 +50,7 @@ ShellRun RunHost(const std::string& args, bool withHost = true) {
 
 std::string Example(const char* name) { return std::string("'" CURVETALLY_SOURCE_DIR "/examples/") + name + "'"; }
 
-TEST(Cli, ExamplesPrintTheirTotals) {
+TEST_F(Cli, ExamplesPrintTheirTotals) {
   const struct {
     const char* scene;
     const char* out;
@@ -57,7 +68,7 @@ TEST(Cli, ExamplesPrintTheirTotals) {
   }
 }
 
-TEST(Cli, DescribeShowsTheDescriptorAsTheHostReadsIt) {
+TEST_F(Cli, DescribeShowsTheDescriptorAsTheHostReadsIt) {
   const ShellRun run = RunHost("--describe");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -68,7 +79,7 @@ TEST(Cli, DescribeShowsTheDescriptorAsTheHostReadsIt) {
             "servers before the all-zero record: 1\n");
 }
 
-TEST(Cli, TracePrintsEveryHostCall) {
+TEST_F(Cli, TracePrintsEveryHostCall) {
   const ShellRun run = RunHost("--trace " + Example("five-points.scene"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
@@ -90,7 +101,7 @@ TEST(Cli, TracePrintsEveryHostCall) {
             "result 0\n");
 }
 
-TEST(Cli, ActivationContract) {
+TEST_F(Cli, ActivationContract) {
   // Copies of the module: one without an extension, one with a non-ASCII name.
   fs::copy_file(ModuleFile(), WorkDir() / "curvetally", fs::copy_options::overwrite_existing);
   fs::copy_file(ModuleFile(), WorkDir() / "m\u00f3dulo \u03bc \u6a21\u5757.p", fs::copy_options::overwrite_existing);
@@ -126,7 +137,7 @@ TEST(Cli, ActivationContract) {
   }
 }
 
-TEST(Cli, CommaLocaleStillPrintsAPeriod) {
+TEST_F(Cli, CommaLocaleStillPrintsAPeriod) {
   locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
   if (comma == nullptr) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here; the test command generates it";
   freelocale(comma);
@@ -135,7 +146,7 @@ TEST(Cli, CommaLocaleStillPrintsAPeriod) {
   EXPECT_EQ(run.out, "Total length of curves: 14.313727 m\n");
 }
 
-TEST(Cli, ErrorsNameTheFile) {
+TEST_F(Cli, ErrorsNameTheFile) {
   const fs::path bad = WorkDir() / "bad.scene";
   std::ofstream(bad) << "point 1 0 0 0\npolygon 1 CURV 1 Default 1 2\n";
   const fs::path controls = WorkDir() / "control-bytes.scene";
@@ -177,7 +188,7 @@ TEST(Cli, ErrorsNameTheFile) {
 
 // The host finds its default module beside it in a folder whose name is not
 // ASCII: the program copied there with the module.
-TEST(Cli, DefaultModuleIsFoundInAFolderOfAnyName) {
+TEST_F(Cli, DefaultModuleIsFoundInAFolderOfAnyName) {
   const std::string command = HostCommand();
   const std::size_t quote = command.rfind('\'', command.size() - 2);
   ASSERT_TRUE(command.back() == '\'' && quote != std::string::npos) << command;
@@ -200,6 +211,18 @@ bool WindowsHost() {
   return magic[0] == 'M' && magic[1] == 'Z';
 }
 
+// Whether that Windows module is a 64-bit one: its PE header's machine field
+// (at the offset the DOS header's word at 0x3c gives, past the "PE\0\0"
+// signature) reads 0x8664, little-endian.
+bool Windows64Host() {
+  std::ifstream module(ModuleFile(), std::ios::binary);
+  unsigned char header[4] = {};
+  module.seekg(0x3c).read(reinterpret_cast<char*>(header), 4);
+  const std::streamoff pe = header[0] | header[1] << 8 | header[2] << 16 | std::streamoff{header[3]} << 24;
+  module.seekg(pe + 4).read(reinterpret_cast<char*>(header), 2);
+  return WindowsHost() && module && header[0] == 0x64 && header[1] == 0x86;
+}
+
 // A file of `size` bytes: `text`, then NUL bytes (a hole, no disk used).
 void WriteSparse(const fs::path& file, const std::string& text, std::uintmax_t size) {
   std::ofstream(file, std::ios::binary) << text;
@@ -211,8 +234,9 @@ void WriteSparse(const fs::path& file, const std::string& text, std::uintmax_t s
 // Wine, which maps device names (NUL, CON, COM1, with an extension or a
 // folder in front too) to devices, where the native host finds no such file.
 // Rows marked `limited` run the native host with 256 MiB of address space;
-// the 32-bit Windows host has 2 GiB in all.
-TEST(Cli, OnlyRegularFilesAreReadAsScenes) {
+// the 32-bit Windows host has 2 GiB in all. No limit reaches the 64-bit
+// Windows host under Wine, so it leaves them out.
+TEST_F(Cli, OnlyRegularFilesAreReadAsScenes) {
   const fs::path fifo = WorkDir() / "fifo";
   fs::remove(fifo);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -253,12 +277,13 @@ TEST(Cli, OnlyRegularFilesAreReadAsScenes) {
       {"sub/aux.scene", "sub/aux.scene" + noSuchFile, "sub/aux.scene" + notRegular},
       {"nul-bytes.scene", "nul-bytes.scene:1: unknown statement '" + nulBytes + "...' (52428800 bytes)\n",
        "nul-bytes.scene:1: unknown statement '" + nulBytes + "...' (52428800 bytes)\n"},
-      {"endless-line.scene", "endless-line.scene: out of memory\n", "endless-line.scene: out of memory\n", 2, "",
-       true},
+      {"endless-line.scene", "endless-line.scene: out of memory\n", "endless-line.scene: out of memory\n", 2, "", true},
       {"long-comments.scene", "", "", 0, "Total length of curves: 14.313727 m\n", true},
   };
   const bool windows = WindowsHost();
+  const bool windows64 = Windows64Host();
   for (const auto& c : cases) {
+    if (c.limited && windows64) continue;
     std::string limit;
     if (c.limited && !windows) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -280,7 +305,7 @@ TEST(Cli, OnlyRegularFilesAreReadAsScenes) {
 
 // The module file prints, for every committed test scene, the text that the
 // independent reference (tests/reference/curvelength.py) computes for it.
-TEST(Cli, TestScenesPrintTheReferenceText) {
+TEST_F(Cli, TestScenesPrintTheReferenceText) {
   std::vector<fs::path> files;
   std::string reference = "'" CURVETALLY_PYTHON "' '" CURVETALLY_SOURCE_DIR "/tests/reference/curvelength.py'";
   for (const auto& entry : fs::directory_iterator(fs::path(CURVETALLY_SOURCE_DIR) / "tests" / "scenes")) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "measure/ReferenceLength.h"
+#include "tests/support/HostStarts.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/Manifest.h"
 #include "tests/support/ShellRun.h"
@@ -59,6 +60,10 @@ const fs::path kManifest = CURVETALLY_SOURCE_DIR "/tests/corpus/manifest.txt";
 class Corpus : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every case skips, saying why, where this machine cannot start the host.
+    const std::string why = testing::WhyTheHostCannotStart(
+        testing::FromEnvironment("CURVETALLY_HOST_COMMAND", Quoted(CURVETALLY_HOST_EXE)));
+    if (!why.empty()) GTEST_SKIP() << why;
     rows = testing::ReadManifest(kManifest);
     ASSERT_FALSE(rows.empty()) << kManifest;
   }
