@@ -20,6 +20,15 @@ words="loader: cannot map the program's sections (made up for the test)"
 talking=$work/talking-loader
 printf '#!/bin/sh\necho "%s" >&2\nexit 3\n' "$words" >"$talking"
 chmod +x "$talking"
+# One that says the probe's line but returns another status than the probe's.
+impostor=$work/impostor-loader
+printf '#!/bin/sh\necho "curvetally-probe ran"\n' >"$impostor"
+chmod +x "$impostor"
+# A build tree with no Wine prefix yet: the prefix is made first.
+fresh=$work/fresh-build
+mkdir -p "$fresh/bin"
+cp "$build/windows-processor.txt" "$fresh/"
+cp "$build/bin/curvetally-probe.exe" "$fresh/bin/"
 host="'$wine_sh' --build '$build' '$build/bin/curvetally-host.exe'"
 describe=Cli.DescribeShowsTheDescriptorAsTheHostReadsIt
 refused="the $bits-bit Windows build cannot run here: this machine does not run $bits-bit programs ($not_a_program: Exec format error)"
@@ -52,6 +61,11 @@ expect "$not_a_program" 77 line "$refused" env LC_ALL=de_DE.UTF-8 LANGUAGE=de "$
 expect "$talking" 1 line "$words" "$wine_sh" --build "$build" --probe
 expect "$talking" 1 part "Wine failed to run $build/bin/curvetally-probe.exe with $talking (status 3, not 42)" \
   "$wine_sh" --build "$build" --probe
+expect "$impostor" 1 part "Wine failed to run $build/bin/curvetally-probe.exe with $impostor (status 0, not 42)" \
+  "$wine_sh" --build "$build" --probe
+expect "$talking" 1 part "wine.sh: making the Wine prefix $fresh/wineprefix ($talking wineboot --init) failed (status 3)" \
+  "$wine_sh" --build "$fresh" --probe
+expect "$talking" 1 line "$words" "$wine_sh" --build "$fresh" --probe
 # Any program of the build, not only the probe.
 expect "$not_a_program" 77 line "$refused" "$wine_sh" --build "$build" "$build/bin/curvetally-host.exe" --describe
 # The command-line cases: skipped with the reason, or failed with the words.
