@@ -102,7 +102,8 @@ if [ "${1:-}" = --probe ]; then
     echo "Wine runs the $bits-bit Windows build ($loader)"
     exit 0
   fi
-  echo "wine.sh: Wine failed to run $probe with $loader (status $status, not 42); its output:" >&2
+  echo "wine.sh: Wine failed to run $probe with $loader: status $status and the output below," \
+    "where the probe prints 'curvetally-probe ran' and returns 42" >&2
   printf '%s\n' "$said" >&2
   exit 1
 fi

@@ -59,9 +59,9 @@ expect "$missing" 77 line "$absent" "$wine_sh" --build "$build" --probe
 # In a locale whose messages are not English too.
 expect "$not_a_program" 77 line "$refused" env LC_ALL=de_DE.UTF-8 LANGUAGE=de "$wine_sh" --build "$build" --probe
 expect "$talking" 1 line "$words" "$wine_sh" --build "$build" --probe
-expect "$talking" 1 part "Wine failed to run $build/bin/curvetally-probe.exe with $talking (status 3, not 42)" \
+expect "$talking" 1 part "Wine failed to run $build/bin/curvetally-probe.exe with $talking: status 3 and" \
   "$wine_sh" --build "$build" --probe
-expect "$impostor" 1 part "Wine failed to run $build/bin/curvetally-probe.exe with $impostor (status 0, not 42)" \
+expect "$impostor" 1 part "Wine failed to run $build/bin/curvetally-probe.exe with $impostor: status 0 and" \
   "$wine_sh" --build "$build" --probe
 expect "$talking" 1 part "wine.sh: making the Wine prefix $fresh/wineprefix ($talking wineboot --init) failed (status 3)" \
   "$wine_sh" --build "$fresh" --probe
