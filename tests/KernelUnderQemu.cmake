@@ -6,9 +6,17 @@
 # or compiled for more than the processor has ends in an illegal instruction.
 # -DQEMU=qemu-x86_64 (looked up when the test runs) -DCPU=Nehalem -DKERNEL=sse2
 # -DTOTALS=... -DHOST=... -DMODULE=... -DCORPUS=tests/corpus -DHOST_SCENES=REGEX
+# -DSANITIZER=address,... when the programs were built with sanitizers.
+# "not checked:" is the test's SKIP_REGULAR_EXPRESSION: reported skipped, never passed.
+cmake_minimum_required(VERSION 3.25)  # lists keep their empty elements
+if(SANITIZER)
+  # AddressSanitizer's shadow memory is mapped, not reserved, under qemu-user:
+  # one run grew past 24 GB in a minute until the kernel killed it.
+  message(NOTICE "not checked: built with ${SANITIZER}, which qemu-user cannot run (the native build checks it)")
+  return()
+endif()
 find_program(qemu_program ${QEMU})
 if(NOT qemu_program)
-  # The test's SKIP_REGULAR_EXPRESSION: reported skipped, never passed.
   message(NOTICE "not checked: ${QEMU} is missing (Debian package qemu-user), so no ${CPU} can be emulated")
   return()
 endif()
