@@ -10,8 +10,8 @@
 # "not checked:" is the test's SKIP_REGULAR_EXPRESSION: reported skipped, never passed.
 cmake_minimum_required(VERSION 3.25)  # lists keep their empty elements
 if(SANITIZER)
-  # AddressSanitizer's shadow memory is mapped, not reserved, under qemu-user:
-  # one run grew past 24 GB in a minute until the kernel killed it.
+  # A program built with AddressSanitizer does not run under qemu-user: one
+  # run grew to 24 GB resident in a minute, when the kernel killed it.
   message(NOTICE "not checked: built with ${SANITIZER}, which qemu-user cannot run (the native build checks it)")
   return()
 endif()
