@@ -25,12 +25,13 @@ StreamFailure errFailure;
 StreamFailure& FailureOf(std::FILE* stream) { return stream == stdout ? outFailure : errFailure; }
 
 // errno after a failed write. On Windows a pipe whose reader has gone fails
-// with ERROR_NO_DATA, which the C library reports as EINVAL: named as the
-// broken pipe it is, in the words the POSIX host uses.
+// with ERROR_NO_DATA (Wine: ERROR_PIPE_NOT_CONNECTED), which the C library
+// reports as EINVAL: named as the broken pipe it is, in the POSIX host's words.
 int WriteError() {
 #if defined(_WIN32)
   const DWORD code = GetLastError();
-  if (errno == EINVAL && (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE)) return EPIPE;
+  const bool brokenPipe = code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED || code == ERROR_BROKEN_PIPE;
+  if (errno == EINVAL && brokenPipe) return EPIPE;
 #endif
   return errno;
 }
