@@ -1,6 +1,7 @@
 // Module files against their headers: the host refuses a file that lacks a
 // byte its headers name, before the system's loader maps it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -91,7 +92,8 @@ struct HeaderCase {
 // `headers` padded with zeros or cut to `size` bytes, written and checked.
 std::string Check(std::string headers, std::size_t size, bool pe) {
   headers.resize(size, '\0');
-  const fs::path file = fs::temp_directory_path() / "curvetally-module-check.p";
+  // A name of this process's own: the tests run in parallel processes.
+  const fs::path file = fs::temp_directory_path() / ("curvetally-module-check-" + std::to_string(::getpid()) + ".p");
   std::ofstream(file, std::ios::binary) << headers;
   RegularFile opened;
   const std::string why = OpenRegularFile(file.string(), opened);

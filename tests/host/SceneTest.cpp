@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -208,7 +209,8 @@ TEST(Scene, LineEndsSplitBetweenBlocksAreRead) {
     std::string end;  // placed to start at the last byte of the first block
     long badLine;     // the line of "bogus" after it
   } cases[] = {{"\r\n", 2}, {"\r\r", 3}, {"\n\r", 3}, {"\r", 2}, {"\n", 2}};
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "curvetally-line-ends.scene";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("curvetally-line-ends-" + std::to_string(::getpid()) + ".scene");
   for (const auto& c : cases) {
     std::string text = "#" + std::string(block - 2, 'x') + c.end + "bogus\n";
     std::ofstream(file, std::ios::binary) << text;
