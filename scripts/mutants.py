@@ -14,6 +14,8 @@ lines aside:
   - each returned value of a function replaced by {} (zero, false, null);
   - each call statement removed;
   - each integer cast narrowed to 16 and 8 bits;
+  - each allocation's form swapped: new (std::nothrow) by the throwing new,
+    which a failed allocation makes throw std::bad_alloc, and back;
 
 and read from scripts/mutants.txt, for changes a generator cannot make.
 
@@ -302,7 +304,14 @@ def narrowings(masked: str):
             yield m.start(1), m.end(1), narrower, "narrowed cast"
 
 
-GENERATORS = (comparisons, constants, negations, return_constants, call_removals, narrowings)
+def allocation_forms(masked: str):
+    for m in re.finditer(r"\bnew\s*\(\s*std::nothrow\s*\)\s*", masked):
+        yield m.start(), m.end(), "new ", "allocation form"
+    for m in re.finditer(r"\bnew\s+(?!\()", masked):
+        yield m.start(), m.end(), "new (std::nothrow) ", "allocation form"
+
+
+GENERATORS = (comparisons, constants, negations, return_constants, call_removals, narrowings, allocation_forms)
 
 
 def isa_of_lines(rel: str, text: str) -> list[str]:

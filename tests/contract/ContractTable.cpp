@@ -37,15 +37,18 @@ using Lines = std::vector<std::string>;
 constexpr std::uint32_t kCurv = 0x43555256u;  // 'CURV', first letter in the high byte
 constexpr std::int32_t kAsListed = INT32_MIN + 1;
 
-// The polygons of the one selected layer: `copies` records, each listing
-// `points`, indexes of the scene's points, which lie on the x axis one apart
-// (point i at x = i; at least four). The first record is handed over as the
-// other fields say; the rest are plain selected curves.
+// The polygons of the one selected layer: `copies` records, indexes into
+// the scene's points, which lie on the x axis one apart (point i at x = i;
+// at least four). The record at `odd` (the first unless told) lists `points`
+// and is handed over as the other fields say; the rest are plain selected
+// curves listing `others`, or `points` when `others` is empty.
 struct Polygons {
   int copies = 1;
   std::uint32_t type = kCurv;
   std::uint32_t flags = 1;  // bit 0: selected
   std::vector<std::uint32_t> points = {0, 1, 2, 3};
+  std::vector<std::uint32_t> others = {};
+  int odd = 0;
   std::int32_t count = kAsListed;  // the point count handed over, when not the list's length
   bool nullPoints = false;         // no point array, whatever the count
   bool arrayForNone = false;       // an empty list handed over with an array all the same
@@ -57,15 +60,19 @@ constexpr std::int64_t kUnchecked = -1;
 constexpr std::int64_t kLast = -1;
 constexpr std::int64_t kEach = -2;
 
-// Which of the module's allocations the host's process fails: the n-th
-// (from 1) counted from the module's load or from the run's start; kLast:
-// the run's last one; kEach: each of the run's in turn, from the first to
-// the last, each in a load of its own.
+// Which of the module's allocations the host's process fails, in whatever
+// form the module asks (a nothrow form gets null, a throwing one
+// std::bad_alloc): the n-th (from 1) counted from the module's load or from
+// the run's start, 0 none; kLast: the run's last one; kEach: each of the
+// run's in turn, from the first to the last, each in a load of its own.
+// `largest` also refuses every block of more bytes, as a fragmented 32-bit
+// address space does.
 struct Fail {
   enum When : std::uint8_t { never, atLoad, inRun };
   When when = never;
   std::int64_t at = 0;
-  bool andLater = false;  // and every one after it, through the run
+  bool andLater = false;    // and every one after it, through the run
+  std::size_t largest = 0;  // bytes; 0: no limit
 };
 
 // ---- What the host sees ----
@@ -182,6 +189,9 @@ const std::vector<std::uint32_t> kThree = {0, 1, 2};
 const std::string kAll = "0 1 2 3";
 
 // clang-format off
+// The block sizes of the rows below are those of a 64-bit build.
+static_assert(sizeof(void*) == 8, "the block limits are written for 64-bit pointers");
+
 const Row kRows[] = {
     // The descriptor.
     {"the descriptor as the host reads it", {}, {}, {}, 0, kDescriptor, ""},
@@ -344,6 +354,58 @@ const Row kRows[] = {
     {"each allocation of the run fails in turn", {}, {}, {Fail::inRun, kEach}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
     {"each allocation of the run fails in turn, 15 curves", {}, {.copies = 15, .points = kTwo}, {Fail::inRun, kEach}, 0, Shows(15, kNoMemory), "", "15.000000 m"},
     {"the run's last allocation fails, 15 curves", {}, {.copies = 15, .points = kTwo}, {Fail::inRun, kLast}, 0, Shows(15, kNoMemory), "", "15.000000 m"},
+
+    // The largest block the process can give. The blocks a run asks for, by
+    // the module's rule, in bytes on the 64-bit build this table runs on: a
+    // curve's point IDs, 8 an ID, twice (the scan's copy and its queue slot);
+    // the queue's slot array, 40 a record and 8 for the array's count, which
+    // doubles from 15 slots at the append that would fill its last free slot
+    // (to 30 at the 15th curve, ..., 960 at the 480th); the batch of 256
+    // segments, 13 columns of 256 doubles rounded up to 64, 26,688; the
+    // position cache, 24 a point, which grows for a longer curve to twice
+    // its size, or to the curve's count when that is more. Any of them
+    // refused: no total, and no point asked for after it.
+    // ... the cache: 2,000 points take 48,000 bytes; 2,001 then take 4,000
+    // positions, 96,000 (exactly 2,001 would be 48,024; three times, 144,000).
+    {"a 2,000 then a 2,001-point curve, largest block 47,999", {}, {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, {Fail::inRun, 0, false, 47999}, 0, Shows(2, kNoMemory), "", "3999.000000 m"},
+    {"a 2,000 then a 2,001-point curve, largest block 48,000", {}, {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, {Fail::inRun, 0, false, 48000}, 0, Shows(2, kNoMemory), Counting(2000), "3999.000000 m"},
+    {"a 2,000 then a 2,001-point curve, largest block 60,000", {}, {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, {Fail::inRun, 0, false, 60000}, 0, Shows(2, kNoMemory), Counting(2000), "3999.000000 m"},
+    {"a 2,000 then a 2,001-point curve, largest block 95,999", {}, {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, {Fail::inRun, 0, false, 95999}, 0, Shows(2, kNoMemory), Counting(2000), "3999.000000 m"},
+    {"a 2,000 then a 2,001-point curve, largest block 96,000", {}, {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, {Fail::inRun, 0, false, 96000}, 0, Shows(2, "3999.000000 m"), Counting(2000) + " " + Counting(2001)},
+    {"a 2,000 then a 2,001-point curve, largest block 100,000", {}, {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, {Fail::inRun, 0, false, 100000}, 0, Shows(2, "3999.000000 m"), Counting(2000) + " " + Counting(2001)},
+    // ... the batch, asked for before any curve, also with nothing selected.
+    {"nothing selected, largest block 26,687", {}, {.copies = 0}, {Fail::inRun, 0, false, 26687}, 0, Shows(0, kNoMemory), "", "0.000000 m"},
+    {"nothing selected, largest block 26,688", {}, {.copies = 0}, {Fail::inRun, 0, false, 26688}, 0, Shows(0, "0.000000 m"), ""},
+    {"4 points, largest block 26,687", {}, {}, {Fail::inRun, 0, false, 26687}, 0, Shows(1, kNoMemory), "", "3.000000 m"},
+    {"4 points, largest block 26,688", {}, {}, {Fail::inRun, 0, false, 26688}, 0, Shows(1, "3.000000 m"), kAll},
+    // ... the point IDs: 4,000 of them take 32,000 bytes, refused in the scan
+    // below that; at it the first curve is measured and the second's cache,
+    // 96,000 bytes, is refused.
+    {"4 then 4,000 points, largest block 31,999", {}, {.copies = 2, .others = Upto(4000)}, {Fail::inRun, 0, false, 31999}, 0, Shows(2, kNoMemory), "", "4002.000000 m"},
+    {"4 then 4,000 points, largest block 32,000", {}, {.copies = 2, .others = Upto(4000)}, {Fail::inRun, 0, false, 32000}, 0, Shows(2, kNoMemory), kAll, "4002.000000 m"},
+    // ... the slot array: 960 slots take 38,408 bytes, grown at the 480th
+    // curve and not before.
+    {"480 curves, largest block 38,407", {}, {.copies = 480, .points = kTwo}, {Fail::inRun, 0, false, 38407}, 0, Shows(480, kNoMemory), "", "480.000000 m"},
+    {"480 curves, largest block 38,408", {}, {.copies = 480, .points = kTwo}, {Fail::inRun, 0, false, 38408}, 0, Shows(480, "480.000000 m"), Times("0 1", 480)},
+    {"479 curves, largest block 38,407", {}, {.copies = 479, .points = kTwo}, {Fail::inRun, 0, false, 38407}, 0, Shows(479, "479.000000 m"), Times("0 1", 479)},
+
+    // Faults in combination. The first fault in the run's own order is the
+    // one shown: the scan keeps only its first, in the order the host hands
+    // the polygons over, and goes on collecting to its end; the measurement
+    // runs only after a scan without fault, so a fault of the scan hides
+    // every later one and no point is asked for; it stops at its first
+    // fault, curve by curve in queue order (the curve's cache, then its
+    // points in order). The next run, with memory to spare, shows what is
+    // left.
+    {"a failed copy, then a bad point list", {}, {.copies = 2, .odd = 1, .nullPoints = true}, {Fail::inRun, 1}, 0, Shows(2, kNoMemory), "", kBadList},
+    {"a failed slot copy, then a bad point list", {}, {.copies = 2, .odd = 1, .nullPoints = true}, {Fail::inRun, 2}, 0, Shows(2, kNoMemory), "", kBadList},
+    {"a bad point list, then a failed copy", {}, {.copies = 2, .nullPoints = true}, {Fail::inRun, 1}, 0, Shows(2, kBadList), "", kBadList},
+    {"a failed copy of a curve with a missing point", {.missingPoints = {2}}, {}, {Fail::inRun, 1}, 0, Shows(1, kNoMemory), "", kNoPoint},
+    {"a bad point list, then a curve with a missing point", {.missingPoints = {2}}, {.copies = 2, .nullPoints = true}, {}, 0, Shows(2, kBadList), "", kBadList},
+    {"a failed copy, a bad point list and a missing point", {.missingPoints = {2}}, {.copies = 3, .odd = 1, .nullPoints = true}, {Fail::inRun, 1}, 0, Shows(3, kNoMemory), "", kBadList},
+    {"a bad point list, a failed copy and a missing point", {.missingPoints = {2}}, {.copies = 3, .nullPoints = true}, {Fail::inRun, 1}, 0, Shows(3, kBadList), "", kBadList},
+    {"a refused cache, then a missing point", {.missingPoints = {2000}}, {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, {Fail::inRun, 0, false, 60000}, 0, Shows(2, kNoMemory), Counting(2000), kNoPoint},
+    {"a missing point, then a refused cache", {.missingPoints = {1999}}, {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, {Fail::inRun, 0, false, 60000}, 0, Shows(2, kNoPoint), Counting(2000), kNoPoint},
 };
 // clang-format on
 
@@ -355,12 +417,13 @@ host::Scene SceneOf(const Polygons& p) {
   host::Scene scene;
   std::uint32_t points = 4;
   for (const std::uint32_t i : p.points) points = std::max(points, i + 1);
+  for (const std::uint32_t i : p.others) points = std::max(points, i + 1);
   for (std::uint32_t i = 0; i < points; ++i) scene.points.push_back({i + 1, {static_cast<double>(i), 0, 0}});
   scene.layers.push_back({1, true});
   for (int c = 0; c < p.copies; ++c) {
-    const bool first = c == 0;
-    scene.polygons.push_back(
-        {static_cast<std::uint32_t>(c + 1), first ? p.type : kCurv, first ? p.flags : 1u, "Default", 0, p.points});
+    const bool odd = c == p.odd;
+    scene.polygons.push_back({static_cast<std::uint32_t>(c + 1), odd ? p.type : kCurv, odd ? p.flags : 1u, "Default", 0,
+                              odd || p.others.empty() ? p.points : p.others});
   }
   return scene;
 }
@@ -444,29 +507,37 @@ struct Seen {
   std::string fetched;
   std::string next;
   std::string violation;
+  std::string escaped;  // what left the activation as an exception
   std::int64_t held = 0;
 };
 
 Seen RunOnce(const Row& row, ActivateFunction activate, std::int64_t liveBefore) {
   SimHost host(SceneOf(row.scene), row.host);
   host.polygonHook = [&row](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
-    if (index == 0) HandOver(row.scene, info);
+    if (index == static_cast<std::size_t>(row.scene.odd)) HandOver(row.scene, info);
   };
   Seen seen;
-  seen.result = host.Activate(activate);
+  // Every activation of the row; what leaves one as an exception is kept.
+  const auto activateOnce = [&] {
+    std::string escaped;
+    const std::int32_t result = testing::ActivateCatching(host, activate, escaped);
+    seen.escaped += escaped;
+    return result;
+  };
+  seen.result = activateOnce();
   testing::DisarmAllocationFailure();
-  seen.held = testing::LiveNothrowBlocks() - liveBefore;
+  seen.held = testing::LiveModuleBlocks() - liveBefore;
   seen.fetched = Joined(host.PointsFetched());
   if (row.twice) {
     const std::size_t first = host.PointsFetched().size();
-    host.Activate(activate);
+    activateOnce();
     const std::vector<std::uint32_t>& all = host.PointsFetched();
     seen.fetched += " | " + Joined({all.begin() + static_cast<std::ptrdiff_t>(first), all.end()});
   }
   for (const host::HostCall& call : host.Log().calls) seen.trace.push_back(host::TraceLine(call));
   if (row.next != nullptr) {
     host.ClearMessages();
-    host.Activate(activate);
+    activateOnce();
     seen.next = host.Messages().empty() ? "(no message)" : host.Messages().back().second;
   }
   seen.violation = host.Violation();
@@ -480,10 +551,12 @@ std::int64_t AllocationsOfARun(const Row& row) {
   testing::ArmAllocationFailure({});
   SimHost host(SceneOf(row.scene), row.host);
   host.polygonHook = [&row](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
-    if (index == 0) HandOver(row.scene, info);
+    if (index == static_cast<std::size_t>(row.scene.odd)) HandOver(row.scene, info);
   };
-  host.Activate(loaded.activate);
-  const std::int64_t made = testing::NothrowAllocations();
+  std::string escaped;
+  testing::ActivateCatching(host, loaded.activate, escaped);
+  EXPECT_EQ(escaped, "") << "an exception left ActivateCommand";
+  const std::int64_t made = testing::ModuleAllocations();
   testing::DisarmAllocationFailure();
   host::UnloadModule(loaded.module);
   return made;
@@ -492,7 +565,7 @@ std::int64_t AllocationsOfARun(const Row& row) {
 // One load, run and unload as the row says, with `failure` armed at load or
 // for the run.
 void Check(const Row& row, testing::AllocationFailure failure) {
-  const std::int64_t liveBefore = testing::LiveNothrowBlocks();
+  const std::int64_t liveBefore = testing::LiveModuleBlocks();
   if (row.fail.when == Fail::atLoad) testing::ArmAllocationFailure(failure);
   testing::LoadedCommand loaded = testing::LoadCommand(CURVETALLY_MODULE_FILE);
   ASSERT_NE(loaded.activate, nullptr) << loaded.error;
@@ -501,6 +574,7 @@ void Check(const Row& row, testing::AllocationFailure failure) {
   } else {
     if (row.fail.when == Fail::inRun) testing::ArmAllocationFailure(failure);
     const Seen seen = RunOnce(row, loaded.activate, liveBefore);
+    EXPECT_EQ(seen.escaped, "") << "an exception left ActivateCommand";
     EXPECT_EQ(seen.result, row.result);
     EXPECT_EQ(seen.trace, ExpectedTrace(row));
     EXPECT_EQ(seen.fetched, row.fetched) << "the points asked for";
@@ -514,20 +588,20 @@ void Check(const Row& row, testing::AllocationFailure failure) {
   }
   host::UnloadModule(loaded.module);
   EXPECT_FALSE(host::ModuleResident(CURVETALLY_MODULE_FILE)) << "the module stayed loaded";
-  EXPECT_EQ(testing::LiveNothrowBlocks() - liveBefore, 0) << "blocks left after unload";
+  EXPECT_EQ(testing::LiveModuleBlocks() - liveBefore, 0) << "blocks left after unload";
 }
 
 class Contract : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Contract, Holds) {
   const Row& row = GetParam();
-  if (row.fail.at >= 0) return Check(row, {row.fail.at, row.fail.andLater});
+  if (row.fail.at >= 0) return Check(row, {row.fail.at, row.fail.andLater, row.fail.largest});
   const std::int64_t last = AllocationsOfARun(row);
   ASSERT_GT(last, 0) << "the run allocates nothing";
-  if (row.fail.at == kLast) return Check(row, {last, row.fail.andLater});
+  if (row.fail.at == kLast) return Check(row, {last, row.fail.andLater, row.fail.largest});
   for (std::int64_t n = 1; n <= last && !HasFailure(); ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(last) + " failed");
-    Check(row, {n, row.fail.andLater});
+    Check(row, {n, row.fail.andLater, row.fail.largest});
   }
 }
 
