@@ -4,17 +4,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
-
-#if defined(_WIN32)
-#include <clocale>
-#else
-#include <locale.h>
-#endif
 
 #include "host/Printable.h"
 #include "host/RegularFile.h"
@@ -193,70 +186,29 @@ struct Parser {
   }
 };
 
-// Hands each line of the file to `parser`, a block at a time. Empty when
-// every line was read or a bad line has set the parser's error (`badLine`);
-// else why the file could not be read.
-std::string ReadLines(std::FILE* stream, Parser& parser, bool& badLine) {
+// How reading a scene file ended.
+enum class ReadOutcome {
+  read,         // every line read and parsed
+  badLine,      // a line is wrong: the parser's error says which and why
+  cannotRead,   // the file could not be opened or read: `why` says why
+  outOfMemory,  // the records, or one line, did not fit in memory
+};
+
+// Hands each line of the file to `parser`, a block at a time.
+ReadOutcome ReadLines(std::FILE* stream, Parser& parser, std::string& why) {
   char buffer[1 << 16];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, stream)) != 0) {
-    if (!parser.Take(std::string_view(buffer, n))) {
-      badLine = true;
-      return {};
-    }
+    if (!parser.Take(std::string_view(buffer, n))) return ReadOutcome::badLine;
   }
-  if (std::ferror(stream) != 0) return std::strerror(errno);
-  badLine = !parser.Finish();
-  return {};
+  if (std::ferror(stream) != 0) {
+    why = std::strerror(errno);
+    return ReadOutcome::cannotRead;
+  }
+  return parser.Finish() ? ReadOutcome::read : ReadOutcome::badLine;
 }
 
 }  // namespace
-
-bool ParseDouble(std::string_view token, double& value) {
-  // strtod in the C locale consumes no other byte (after the white space it
-  // skips, which a token never starts with here).
-  static constexpr std::string_view kNumberBytes =
-      "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.+-()_";
-  if (token.empty() || token.find_first_not_of(kNumberBytes) != std::string_view::npos) return false;
-  std::string text(token);
-#if defined(_WIN32)
-  // msvcrt's own conversion reads no hexadecimal floats, inf or nan; the C99
-  // strtod of mingw-w64, linked into this program, reads them all but takes
-  // the decimal point from the process locale. Given that point for the
-  // period, it reads the token as strtod in the C locale does.
-  const std::string_view point = std::localeconv()->decimal_point;
-  if (point != ".") {
-    std::string localized;
-    for (const char c : text) {
-      if (c == '.') {
-        localized.append(point);
-      } else {
-        localized.push_back(c);
-      }
-    }
-    text = std::move(localized);
-  }
-  char* end = nullptr;
-  value = __mingw_strtod(text.c_str(), &end);
-#else
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  if (cLocale == locale_t{}) return false;
-  char* end = nullptr;
-  value = strtod_l(text.c_str(), &end, cLocale);
-#endif
-  return end == text.c_str() + text.size();
-}
-
-bool ParseTypeCode(std::string_view token, std::uint32_t& code) {
-  if (token.size() != 4) return false;
-  code = 0;
-  for (const char c : token) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x21 || byte > 0x7e) return false;
-    code = (code << 8) | byte;
-  }
-  return true;
-}
 
 bool ParseScene(std::string_view text, std::string_view fileName, Scene& scene, std::string& error) {
   scene = Scene{};
@@ -268,24 +220,31 @@ bool LoadSceneFile(const std::string& path, Scene& scene, std::string& error) {
   scene = Scene{};
   RegularFile file;
   std::string why = OpenRegularFile(path, file);
-  bool badLine = false;
+  ReadOutcome outcome = why.empty() ? ReadOutcome::read : ReadOutcome::cannotRead;
   try {
-    if (why.empty()) {
+    if (outcome == ReadOutcome::read) {
       Parser parser(path, scene, error);
-      why = ReadLines(file.stream, parser, badLine);
+      outcome = ReadLines(file.stream, parser, why);
     }
   } catch (const std::bad_alloc&) {
-    why = "out of memory";
+    outcome = ReadOutcome::outOfMemory;
   } catch (const std::length_error&) {  // a line longer than a string can be
-    why = "out of memory";
+    outcome = ReadOutcome::outOfMemory;
   }
-  if (badLine || !why.empty()) scene = Scene{};
-  if (badLine) return false;
-  if (!why.empty()) {
-    error = Printable(path) + (why == "out of memory" ? ": " : ": cannot read: ") + why;
-    return false;
+  switch (outcome) {
+    case ReadOutcome::read:
+      return true;
+    case ReadOutcome::badLine:
+      break;  // the parser has said what is wrong
+    case ReadOutcome::cannotRead:
+      error = Printable(path) + ": cannot read: " + why;
+      break;
+    case ReadOutcome::outOfMemory:
+      error = Printable(path) + ": out of memory";
+      break;
   }
-  return true;
+  scene = Scene{};
+  return false;
 }
 
 }  // namespace curvetally::host

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/SceneNumbers.h"
+
 namespace curvetally::host {
 
 struct ScenePoint {
@@ -51,12 +53,5 @@ bool ParseScene(std::string_view text, std::string_view fileName, Scene& scene, 
 // regular file"), and records that memory cannot hold give "FILE: out of
 // memory".
 bool LoadSceneFile(const std::string& path, Scene& scene, std::string& error);
-
-// Reads a double as strtod does in the C locale, whatever the process
-// locale: decimal or hexadecimal, inf, infinity, nan. The whole token.
-bool ParseDouble(std::string_view token, double& value);
-
-// Four ASCII characters, first in the most significant byte.
-bool ParseTypeCode(std::string_view token, std::uint32_t& code);
 
 }  // namespace curvetally::host
