@@ -162,6 +162,13 @@ class Finder:
             a, b = children[0].extent.start.offset, children[0].extent.end.offset
             if f.data[a:b].decode().strip() not in PLAIN_RETURNS:
                 self.add(f, a, b, "{}", "return {}")
+        elif kind == K.CXX_NEW_EXPR and f.spelling(k) == "new":
+            # The allocation's form swapped: a failed throwing new throws
+            # std::bad_alloc where the nothrow one returns null.
+            if [f.spelling(k + i) for i in range(1, 6)] == ["(", "std", "::", "nothrow", ")"]:
+                self.add(f, start, f.tokens[k + 6][0], "new ", "allocation form")
+            elif f.spelling(k + 1) != "(":
+                self.add(f, start, f.tokens[k + 1][0], "new (std::nothrow) ", "allocation form")
         elif kind == K.CXX_STATIC_CAST_EXPR and f.spelling(k + 1) == "<":
             j = next(j for j in range(k + 2, len(f.tokens)) if f.spelling(j) == ">")
             a, b = f.tokens[k + 2][0], f.tokens[j - 1][1]
