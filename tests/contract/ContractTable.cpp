@@ -509,6 +509,7 @@ struct Seen {
   std::string violation;
   std::string escaped;  // what left the activation as an exception
   std::int64_t held = 0;
+  std::int64_t allocations = 0;  // the module's allocations, from the arming to the run's end
 };
 
 Seen RunOnce(const Row& row, ActivateFunction activate, std::int64_t liveBefore) {
@@ -525,6 +526,7 @@ Seen RunOnce(const Row& row, ActivateFunction activate, std::int64_t liveBefore)
     return result;
   };
   seen.result = activateOnce();
+  seen.allocations = testing::ModuleAllocations();
   testing::DisarmAllocationFailure();
   seen.held = testing::LiveModuleBlocks() - liveBefore;
   seen.fetched = Joined(host.PointsFetched());
@@ -563,18 +565,30 @@ std::int64_t AllocationsOfARun(const Row& row) {
 }
 
 // One load, run and unload as the row says, with `failure` armed at load or
-// for the run.
-void Check(const Row& row, testing::AllocationFailure failure) {
+// for the run. Answers whether the failure was injected: the module made at
+// least failure.failAt allocations. A sweep's run past the last allocation
+// injects none and is held only to what every run keeps (no exception, no
+// violation, nothing left after unload), not to the row's failed outcome.
+bool Check(const Row& row, testing::AllocationFailure failure, bool sweeping = false) {
   const std::int64_t liveBefore = testing::LiveModuleBlocks();
   if (row.fail.when == Fail::atLoad) testing::ArmAllocationFailure(failure);
   testing::LoadedCommand loaded = testing::LoadCommand(CURVETALLY_MODULE_FILE);
-  ASSERT_NE(loaded.activate, nullptr) << loaded.error;
+  if (loaded.activate == nullptr) {
+    ADD_FAILURE() << loaded.error;
+    return false;
+  }
+  bool injected = true;
+  Seen seen;
   if (row.trace == kDescriptor) {
     EXPECT_EQ(DescriptorLines(*loaded.module.descriptor), row.trace);
   } else {
     if (row.fail.when == Fail::inRun) testing::ArmAllocationFailure(failure);
-    const Seen seen = RunOnce(row, loaded.activate, liveBefore);
+    seen = RunOnce(row, loaded.activate, liveBefore);
+    injected = seen.allocations >= failure.failAt;
     EXPECT_EQ(seen.escaped, "") << "an exception left ActivateCommand";
+    EXPECT_EQ(seen.violation, "");
+  }
+  if (row.trace != kDescriptor && (injected || !sweeping)) {
     EXPECT_EQ(seen.result, row.result);
     EXPECT_EQ(seen.trace, ExpectedTrace(row));
     EXPECT_EQ(seen.fetched, row.fetched) << "the points asked for";
@@ -584,24 +598,29 @@ void Check(const Row& row, testing::AllocationFailure failure) {
     if (row.held != kUnchecked) {
       EXPECT_EQ(seen.held, row.held) << "blocks held after the run";
     }
-    EXPECT_EQ(seen.violation, "");
   }
   host::UnloadModule(loaded.module);
   EXPECT_FALSE(host::ModuleResident(CURVETALLY_MODULE_FILE)) << "the module stayed loaded";
   EXPECT_EQ(testing::LiveModuleBlocks() - liveBefore, 0) << "blocks left after unload";
+  return injected;
 }
 
 class Contract : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Contract, Holds) {
   const Row& row = GetParam();
-  if (row.fail.at >= 0) return Check(row, {row.fail.at, row.fail.andLater, row.fail.largest});
-  const std::int64_t last = AllocationsOfARun(row);
-  ASSERT_GT(last, 0) << "the run allocates nothing";
-  if (row.fail.at == kLast) return Check(row, {last, row.fail.andLater, row.fail.largest});
-  for (std::int64_t n = 1; n <= last && !HasFailure(); ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(last) + " failed");
-    Check(row, {n, row.fail.andLater, row.fail.largest});
+  if (row.fail.at >= 0) {
+    Check(row, {row.fail.at, row.fail.andLater, row.fail.largest});
+  } else if (row.fail.at == kLast) {
+    const std::int64_t last = AllocationsOfARun(row);
+    ASSERT_GT(last, 0) << "the run allocates nothing";
+    Check(row, {last, row.fail.andLater, row.fail.largest});
+  } else {
+    const std::int64_t injected = testing::FailEachAllocationInTurn([&](std::int64_t n) {
+      SCOPED_TRACE("allocation " + std::to_string(n) + " failed");
+      return Check(row, {n, row.fail.andLater, row.fail.largest}, true) && !HasFailure();
+    });
+    EXPECT_GT(injected, 0) << "the run allocates nothing";
   }
 }
 

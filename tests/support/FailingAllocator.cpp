@@ -64,4 +64,10 @@ void DisarmAllocationFailure() { armed = false; }
 std::int64_t ModuleAllocations() { return allocations; }
 std::int64_t LiveModuleBlocks() { return liveBlocks; }
 
+std::int64_t FailEachAllocationInTurn(const std::function<bool(std::int64_t n)>& point) {
+  std::int64_t n = 1;
+  while (point(n)) ++n;
+  return n - 1;
+}
+
 }  // namespace curvetally::testing

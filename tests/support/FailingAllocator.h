@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace curvetally::testing {
 
@@ -26,5 +27,13 @@ void DisarmAllocationFailure();
 std::int64_t ModuleAllocations();
 // The module's blocks allocated and not yet released.
 std::int64_t LiveModuleBlocks();
+
+// The one sweep of failed allocations, SQLite's way: for n = 1, 2, ... calls
+// `point(n)`, which runs the case with the module's n-th allocation failed
+// (arming the failure itself, where the case needs it: at load, for the run,
+// in a child process), until a point answers false: its run made fewer than
+// n allocations, so it injected no failure, or it went wrong (the point has
+// said how). Returns the number of points that injected a failure and held.
+std::int64_t FailEachAllocationInTurn(const std::function<bool(std::int64_t n)>& point);
 
 }  // namespace curvetally::testing

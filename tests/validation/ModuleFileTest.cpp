@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <valgrind/valgrind.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -84,7 +85,7 @@ TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
   std::int64_t injected = 0;
   std::int64_t highest = 0;
   for (const bool failLater : {false, true}) {
-    for (std::int64_t n = 1;; ++n) {
+    const std::int64_t points = testing::FailEachAllocationInTurn([&](std::int64_t n) {
       int status = -1;
       const auto endedSoundly = [&status](int s) {
         status = s;
@@ -93,10 +94,10 @@ TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
       EXPECT_EXIT(std::_Exit(SweepPoint(scene, expected, n, failLater)), endedSoundly, "")
           << "failing allocation " << n << (failLater ? " and later" : "");
       // Past the run's last allocation, or a point that failed (said above).
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != kSound) break;
-      ++injected;
-      if (n > highest) highest = n;
-    }
+      return WIFEXITED(status) && WEXITSTATUS(status) == kSound;
+    });
+    injected += points;
+    highest = std::max(highest, points);
   }
   std::printf("allocation failure points injected: %lld, the highest N: %lld\n", static_cast<long long>(injected),
               static_cast<long long>(highest));
