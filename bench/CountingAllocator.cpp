@@ -9,15 +9,21 @@ bench::AllocationCounts counts{};
 
 }  // namespace
 
-bool testing::AllocationAllowed(std::size_t, bool) { return true; }
+bool testing::AllocationAllowed(const BlockRequest&) { return true; }
 
-void testing::BlockAllocated(std::size_t size, bool nothrowForm) {
-  if (nothrowForm) ++counts.allocations;
-  counts.liveBytes += static_cast<std::int64_t>(size);
+// Only array and over-aligned blocks, the forms the module asks for: the
+// host's containers take plain blocks.
+bool testing::BlockAllocated(const BlockRequest& request) {
+  if (!request.arrayForm && !request.overAligned) return false;
+  if (request.nothrowForm) ++counts.allocations;
+  counts.liveBytes += static_cast<std::int64_t>(request.size);
   if (counts.liveBytes > counts.peakBytes) counts.peakBytes = counts.liveBytes;
+  return true;
 }
 
-void testing::BlockReleased(std::size_t size, bool) { counts.liveBytes -= static_cast<std::int64_t>(size); }
+void testing::BlockReleased(std::size_t size, bool counted) {
+  if (counted) counts.liveBytes -= static_cast<std::int64_t>(size);
+}
 
 bench::AllocationCounts bench::CurrentAllocations() { return counts; }
 

@@ -227,10 +227,12 @@ void BenchKernels(const Options& options) {
     if (names[c] == "avx2") avx2 = &seconds[c];
   }
   std::printf(
-      "\nThe kernels alone, on %s:\n\n| kernel | ns/segment | its floor, ns/segment | vs floor "
+      "\nThe kernels alone, on %zu full batches of %d segments taken from the scene of %s:\n\n"
+      "| kernel | ns/segment | its floor, ns/segment | vs floor "
       "| without its roots, ns/segment | without roots vs floor |%s\n"
       "| --- | ---: | ---: | ---: | ---: | ---: |%s\n",
-      kKernelShape.name.c_str(), avx2 != nullptr ? " speed vs avx2 |" : "", avx2 != nullptr ? " ---: |" : "");
+      batches.size(), SegmentBatch::kCapacity, kKernelShape.name.c_str(), avx2 != nullptr ? " speed vs avx2 |" : "",
+      avx2 != nullptr ? " ---: |" : "");
   const auto nanoseconds = [&](std::size_t c) { return Median(seconds[c]) / segments * 1e9; };
   for (std::size_t c = 0; c < contenders.size(); c += kPerIsa) {
     std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.2f |", names[c].c_str(), nanoseconds(c), nanoseconds(c + 1),

@@ -69,6 +69,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
       line.settings.refuseEdit = true;
     } else if (arg == "--module") {
       if (!value(line.modulePath)) return false;
+      // An empty name is no file, not the default module.
+      if (line.modulePath.empty()) {
+        error = "--module takes a file name, not ''";
+        return false;
+      }
     } else if (arg == "--without") {
       if (!value(v)) return false;
       line.settings.missingServices.push_back(v);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/ModuleLoader.h"
+
 namespace curvetally::host {
 namespace {
 
@@ -27,8 +29,14 @@ std::string HexCode(std::uint32_t code) {
   return text;
 }
 
-bool FindCommand(const ModuleDescriptor& descriptor, const char* className, const char* name, CommandEntry& entry,
-                 std::string& error) {
+bool FindCommandIn(const ModuleDescriptor& descriptor, const ModuleImage& image, const char* className,
+                   const char* name, CommandEntry& entry, std::string& error) {
+  entry = {};
+  if (!ImageHolds(image, &descriptor, sizeof descriptor)) {
+    error = "the module's descriptor runs out of its image";
+    return false;
+  }
+  entry.descriptorRead = true;
   if (descriptor.syncCode != kModuleSyncCode) {
     error = "the module's synchronisation code is " + HexCode(descriptor.syncCode);
     return false;
@@ -45,20 +53,43 @@ bool FindCommand(const ModuleDescriptor& descriptor, const char* className, cons
     error = "the module has no server list";
     return false;
   }
-  entry = {};
   for (int i = 0; i < kMaxServers; ++i) {
     const ServerRecord& record = descriptor.servers[i];
+    if (!ImageHolds(image, &record, sizeof record)) {
+      error = "the module's server list runs out of its image after " + std::to_string(i) +
+              " records, with no all-zero record";
+      return false;
+    }
     if (IsTerminator(record)) {
-      entry.serverCount = i;
+      entry.listEnds = true;
       if (entry.activate == nullptr) error = std::string("the module has no server ") + name + " of class " + className;
       return entry.activate != nullptr;
     }
+    for (const char* text : {record.className, record.serverName}) {
+      if (text != nullptr && !ImageHoldsText(image, text)) {
+        error = "the module's server " + std::to_string(i + 1) + " has a " +
+                (text == record.className ? "class" : "server") + " name that runs out of its image";
+        return false;
+      }
+    }
+    entry.serverCount = i + 1;
     if (record.className != nullptr && record.serverName != nullptr && std::strcmp(record.className, className) == 0 &&
         std::strcmp(record.serverName, name) == 0 && entry.activate == nullptr)
       entry.activate = record.activate;
   }
   error = "the module's server list has no all-zero record";
   return false;
+}
+
+bool FindCommand(const ModuleDescriptor& descriptor, const char* className, const char* name, CommandEntry& entry,
+                 std::string& error) {
+  ModuleImage image;
+  if (!ModuleImageAt(&descriptor, image)) {
+    entry = {};
+    error = "the module's descriptor lies in no loaded module";
+    return false;
+  }
+  return FindCommandIn(descriptor, image, className, name, entry, error);
 }
 
 }  // namespace curvetally::host

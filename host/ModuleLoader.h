@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/ModuleImage.h"
 #include "module/HostInterface.h"
 
 namespace curvetally::host {
@@ -13,10 +14,16 @@ struct LoadedModule {
   const ModuleDescriptor* descriptor = nullptr;
 };
 
-// Loads the file and finds its exported descriptor. On failure `error` says
-// why, naming the file.
+// Loads the file and finds its exported descriptor. Only a regular file that
+// holds every byte its headers name goes to the system's loader. On failure
+// `error` says why, naming the file.
 bool LoadModule(const std::string& path, LoadedModule& module, std::string& error);
 void UnloadModule(LoadedModule& module);
+
+// The image of the loaded module (or program) whose memory holds `address`:
+// its readable segments on Linux, SizeOfImage from its base on Windows.
+// False when no loaded module holds it.
+bool ModuleImageAt(const void* address, ModuleImage& image);
 
 // Whether the loader still has the file mapped (false once it has left).
 bool ModuleResident(const std::string& path);

@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include "host/ModuleFileCheck.h"
 #include "host/ModuleLoader.h"
+#include "host/RegularFile.h"
 #include "host/Utf16.h"
 
 namespace curvetally::host {
@@ -25,9 +27,22 @@ std::wstring FileToLoad(const std::string& path) {
   return full;
 }
 
+// What the loader would not survive: anything but a regular file (a device
+// name such as NUL, a pipe or a folder), or a file cut short of what its
+// headers name. Empty when the loader may have it.
+std::string RefusedFile(const std::string& path) {
+  RegularFile file;
+  const std::string why = OpenRegularFile(path, file);
+  return why.empty() ? PeTruncation(file) : why;
+}
+
 }  // namespace
 
 bool LoadModule(const std::string& path, LoadedModule& module, std::string& error) {
+  if (const std::string why = RefusedFile(path); !why.empty()) {
+    error = path + ": cannot load the module: " + why;
+    return false;
+  }
   const std::wstring file = FileToLoad(path);
   if (file.empty()) {
     error = path + ": cannot load the module: the name is not a UTF-8 path";
@@ -53,6 +68,22 @@ bool LoadModule(const std::string& path, LoadedModule& module, std::string& erro
 void UnloadModule(LoadedModule& module) {
   if (module.handle != nullptr) FreeLibrary(static_cast<HMODULE>(module.handle));
   module = {};
+}
+
+bool ModuleImageAt(const void* address, ModuleImage& image) {
+  image = {};
+  HMODULE handle = nullptr;
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCWSTR>(address), &handle) == 0)
+    return false;
+  // The loader mapped the headers at the base and checked them; they give
+  // the image's extent.
+  const auto base = reinterpret_cast<const unsigned char*>(handle);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const auto start = reinterpret_cast<std::uintptr_t>(base);
+  AddReadable(image, start, start + headers->OptionalHeader.SizeOfImage);
+  return true;
 }
 
 bool ModuleResident(const std::string& path) {

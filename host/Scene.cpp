@@ -1,30 +1,16 @@
 #include "host/Scene.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-
-#include <clocale>
-
-#include "host/Utf16.h"
-#else
-#include <fcntl.h>
-#include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "host/Printable.h"
+#include "host/RegularFile.h"
 
 namespace curvetally::host {
 namespace {
@@ -76,6 +62,8 @@ struct Parser {
   std::unordered_map<std::int64_t, std::size_t> layerIndex;
   std::size_t currentLayer = 0;
   bool implicitLayer = true;
+  std::string pending;   // the start of a line whose end is still to come
+  bool afterCr = false;  // the last part ended in a CR: an LF first ends no line
 
   bool Fail(const std::string& what) {
     error = Printable(fileName) + ":" + std::to_string(lineNumber) + ": " + what;
@@ -155,6 +143,31 @@ struct Parser {
     return true;
   }
 
+  // Takes the next part of the text. Each line in it that LF, CR or CRLF
+  // ends goes to Next; what follows the last line end waits in `pending` for
+  // the part that ends it, so memory holds one line, never the text.
+  bool Take(std::string_view part) {
+    if (afterCr && part.starts_with('\n')) part.remove_prefix(1);  // a CRLF split between parts
+    afterCr = false;
+    for (;;) {
+      const char* end = std::find_if(part.begin(), part.end(), [](char c) { return c == '\n' || c == '\r'; });
+      if (end == part.end()) break;
+      const std::size_t length = static_cast<std::size_t>(end - part.begin());
+      pending.append(part.substr(0, length));
+      const bool cr = *end == '\r';
+      part.remove_prefix(length + 1);
+      if (cr && part.starts_with('\n')) part.remove_prefix(1);
+      afterCr = cr && part.empty();
+      if (!Next(pending)) return false;
+      pending.clear();
+    }
+    pending.append(part);
+    return true;
+  }
+
+  // The text's last line, which no line end closes.
+  bool Finish() { return Next(pending); }
+
   // The next line of the file.
   bool Next(std::string_view line) {
     // A byte-order mark, as Windows editors write one.
@@ -164,7 +177,6 @@ struct Parser {
 
   bool Line(std::string_view line) {
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::vector<std::string_view> t = Tokens(line);
     if (t.empty()) return true;
     if (t[0] == "point") return Point(t);
@@ -174,197 +186,65 @@ struct Parser {
   }
 };
 
-// How opening or reading the file went: done, or why not.
-struct FileOutcome {
-  bool done = false;
-  std::string why;  // when not done
-};
-FileOutcome Done() { return {true, {}}; }
-FileOutcome Failed(std::string why) { return {false, std::move(why)}; }
-
-// An open scene file, read in blocks.
-struct SceneFile {
-  std::FILE* stream = nullptr;
-  ~SceneFile() {
-    if (stream != nullptr) std::fclose(stream);
-  }
+// How reading a scene file ended.
+enum class ReadOutcome {
+  read,         // every line read and parsed
+  badLine,      // a line is wrong: the parser's error says which and why
+  cannotRead,   // the file could not be opened or read: `why` says why
+  outOfMemory,  // the records, or one line, did not fit in memory
 };
 
-#if defined(_WIN32)
-// The system's reason, in the words the C library uses for the usual ones.
-std::string OpenFailure(DWORD code) {
-  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME)
-    return std::strerror(ENOENT);
-  if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) return std::strerror(EACCES);
-  return SystemMessage(code);
-}
-
-// Opens the file, then asks the system what it opened: only a file on a disk
-// is read. A name such as NUL, CON or COM1 (with an extension or a folder in
-// front too) opens a device, and a pipe or a folder opens as what it is.
-FileOutcome OpenRegularFile(const std::string& path, SceneFile& file) {
-  const std::wstring wide = Utf16(path);
-  if (wide.empty()) return Failed("the name is not UTF-8");
-  // Backup semantics let a folder open, so that it is refused as one.
-  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    // A device the system would not open (CON with no console, LPT1 with no
-    // port) is still no file: its full path is \\.\NAME.
-    wchar_t full[16];
-    const DWORD n = GetFullPathNameW(wide.c_str(), 16, full, nullptr);
-    if (n > 4 && n < 16 && std::wstring_view(full, 4) == L"\\\\.\\") return Failed("not a regular file");
-    return Failed(OpenFailure(code));
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool regular = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0 &&
-                       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-  const int descriptor = regular ? _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY) : -1;
-  if (descriptor == -1) {
-    CloseHandle(handle);
-    return Failed(regular ? std::strerror(errno) : "not a regular file");
-  }
-  file.stream = _fdopen(descriptor, "rb");
-  if (file.stream == nullptr) {
-    _close(descriptor);
-    return Failed(std::strerror(errno));
-  }
-  return Done();
-}
-#else
-// Opens the file without waiting (a FIFO with no writer would block), then
-// asks the system what it opened: only a regular file is read.
-FileOutcome OpenRegularFile(const std::string& path, SceneFile& file) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor == -1) return Failed(std::strerror(errno));
-  struct stat info;
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(descriptor);
-    return Failed("not a regular file");
-  }
-  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  file.stream = fdopen(descriptor, "rb");
-  if (file.stream == nullptr) {
-    const int code = errno;
-    close(descriptor);
-    return Failed(std::strerror(code));
-  }
-  return Done();
-}
-#endif
-
-// Hands each line of the file to `parser`, a line at a time, so that memory
-// holds one line and the records, never the whole text. Done when every line
-// was read or a bad line has set the parser's error (`badLine`).
-FileOutcome ReadLines(std::FILE* stream, Parser& parser, bool& badLine) {
-  std::string line;
+// Hands each line of the file to `parser`, a block at a time.
+ReadOutcome ReadLines(std::FILE* stream, Parser& parser, std::string& why) {
   char buffer[1 << 16];
-  const auto take = [&]() {
-    badLine = !parser.Next(line);
-    line.clear();
-    return !badLine;
-  };
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, stream)) != 0) {
-    std::string_view block(buffer, n);
-    for (std::size_t end; (end = block.find('\n')) != std::string_view::npos; block.remove_prefix(end + 1)) {
-      line.append(block.substr(0, end));
-      if (!take()) return Done();
-    }
-    line.append(block);
+    if (!parser.Take(std::string_view(buffer, n))) return ReadOutcome::badLine;
   }
-  if (std::ferror(stream) != 0) return Failed(std::strerror(errno));
-  take();
-  return Done();
+  if (std::ferror(stream) != 0) {
+    why = std::strerror(errno);
+    return ReadOutcome::cannotRead;
+  }
+  return parser.Finish() ? ReadOutcome::read : ReadOutcome::badLine;
 }
 
 }  // namespace
 
-bool ParseDouble(std::string_view token, double& value) {
-  // strtod in the C locale consumes no other byte (after the white space it
-  // skips, which a token never starts with here).
-  static constexpr std::string_view kNumberBytes =
-      "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.+-()_";
-  if (token.empty() || token.find_first_not_of(kNumberBytes) != std::string_view::npos) return false;
-  std::string text(token);
-#if defined(_WIN32)
-  // msvcrt's own conversion reads no hexadecimal floats, inf or nan; the C99
-  // strtod of mingw-w64, linked into this program, reads them all but takes
-  // the decimal point from the process locale. Given that point for the
-  // period, it reads the token as strtod in the C locale does.
-  const std::string_view point = std::localeconv()->decimal_point;
-  if (point != ".") {
-    std::string localized;
-    for (const char c : text) {
-      if (c == '.') {
-        localized.append(point);
-      } else {
-        localized.push_back(c);
-      }
-    }
-    text = std::move(localized);
-  }
-  char* end = nullptr;
-  value = __mingw_strtod(text.c_str(), &end);
-#else
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  if (cLocale == locale_t{}) return false;
-  char* end = nullptr;
-  value = strtod_l(text.c_str(), &end, cLocale);
-#endif
-  return end == text.c_str() + text.size();
-}
-
-bool ParseTypeCode(std::string_view token, std::uint32_t& code) {
-  if (token.size() != 4) return false;
-  code = 0;
-  for (const char c : token) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x21 || byte > 0x7e) return false;
-    code = (code << 8) | byte;
-  }
-  return true;
-}
-
 bool ParseScene(std::string_view text, std::string_view fileName, Scene& scene, std::string& error) {
   scene = Scene{};
   Parser parser(fileName, scene, error);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (!parser.Next(text.substr(start, end - start))) return false;
-    start = end + 1;
-  }
-  return true;
+  return parser.Take(text) && parser.Finish();
 }
 
 bool LoadSceneFile(const std::string& path, Scene& scene, std::string& error) {
   scene = Scene{};
-  SceneFile file;
-  FileOutcome read = OpenRegularFile(path, file);
-  bool badLine = false;
+  RegularFile file;
+  std::string why = OpenRegularFile(path, file);
+  ReadOutcome outcome = why.empty() ? ReadOutcome::read : ReadOutcome::cannotRead;
   try {
-    if (read.done) {
+    if (outcome == ReadOutcome::read) {
       Parser parser(path, scene, error);
-      read = ReadLines(file.stream, parser, badLine);
+      outcome = ReadLines(file.stream, parser, why);
     }
   } catch (const std::bad_alloc&) {
-    read = Failed("out of memory");
+    outcome = ReadOutcome::outOfMemory;
   } catch (const std::length_error&) {  // a line longer than a string can be
-    read = Failed("out of memory");
+    outcome = ReadOutcome::outOfMemory;
   }
-  if (badLine) {
-    scene = Scene{};
-    return false;
+  switch (outcome) {
+    case ReadOutcome::read:
+      return true;
+    case ReadOutcome::badLine:
+      break;  // the parser has said what is wrong
+    case ReadOutcome::cannotRead:
+      error = Printable(path) + ": cannot read: " + why;
+      break;
+    case ReadOutcome::outOfMemory:
+      error = Printable(path) + ": out of memory";
+      break;
   }
-  if (!read.done) {
-    scene = Scene{};
-    error = Printable(path) + (read.why == "out of memory" ? ": " : ": cannot read: ") + read.why;
-    return false;
-  }
-  return true;
+  scene = Scene{};
+  return false;
 }
 
 }  // namespace curvetally::host

@@ -5,7 +5,8 @@
 //   layer NUMBER selected|unselected
 //   polygon ID TYPE FLAGS SURFACE [POINT-ID ...]
 //
-// One statement a line, tokens split by spaces or tabs, '#' starts a comment.
+// One statement a line (lines end with LF, CRLF or CR), tokens split by
+// spaces or tabs, '#' starts a comment.
 // Polygons before the first layer line are in layer 1, selected.
 #pragma once
 
@@ -13,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/SceneNumbers.h"
 
 namespace curvetally::host {
 
@@ -50,13 +53,5 @@ bool ParseScene(std::string_view text, std::string_view fileName, Scene& scene, 
 // regular file"), and records that memory cannot hold give "FILE: out of
 // memory".
 bool LoadSceneFile(const std::string& path, Scene& scene, std::string& error);
-
-
-// Reads a double as strtod does in the C locale, whatever the process
-// locale: decimal or hexadecimal, inf, infinity, nan. The whole token.
-bool ParseDouble(std::string_view token, double& value);
-
-// Four ASCII characters, first in the most significant byte.
-bool ParseTypeCode(std::string_view token, std::uint32_t& code);
 
 }  // namespace curvetally::host

@@ -72,20 +72,20 @@ std::int32_t SimHost::Activate(ActivateFunction activate, void* serverData) {
   const std::int32_t result = activate(settings_.version, LookupEntry, &local_, serverData);
   active = outer;
   if (editOpen_) {
-    Violate("the activation returned with the mesh edit still open");
+    Violate("edit-closed", "the activation returned with the mesh edit still open");
     editOpen_ = false;
   }
   log_.Add(ActivationResult{result});
   return result;
 }
 
-void SimHost::Violate(const std::string& what) {
-  if (violation_.empty()) violation_ = what;
+void SimHost::Violate(const char* rule, const std::string& what) {
+  if (violation_.empty()) violation_ = what + " (module/HostInterface.h [" + rule + "])";
 }
 
 void* SimHost::Lookup(const char* name, int useFlag) {
   if (name == nullptr) {
-    Violate("a service was looked up with a null name");
+    Violate("lookup-name", "a service was looked up with a null name");
     return nullptr;
   }
   const std::string service(name);
@@ -109,7 +109,7 @@ void* SimHost::Lookup(const char* name, int useFlag) {
 }
 
 MeshEditOps* SimHost::Begin(int pointBufferSize, int polygonBufferSize, int selectionMode) {
-  if (editOpen_) Violate("a mesh edit was begun while one was open");
+  if (editOpen_) Violate("edit-single", "a mesh edit was begun while one was open");
   const bool granted = !settings_.refuseEdit && !editOpen_;
   log_.Add(BeginCall{pointBufferSize, polygonBufferSize, selectionMode, granted});
   if (!granted) return nullptr;
@@ -119,11 +119,11 @@ MeshEditOps* SimHost::Begin(int pointBufferSize, int polygonBufferSize, int sele
 
 bool SimHost::EditUsable(void* state, const char* entry) {
   if (state != this) {
-    Violate(std::string(entry) + " was called with an edit state the host never gave");
+    Violate("edit-state", std::string(entry) + " was called with an edit state the host never gave");
     return false;
   }
   if (!editOpen_) {
-    Violate(std::string(entry) + " was called with no mesh edit open");
+    Violate("edit-open", std::string(entry) + " was called with no mesh edit open");
     return false;
   }
   return true;
@@ -132,7 +132,7 @@ bool SimHost::EditUsable(void* state, const char* entry) {
 void SimHost::Done(void* state, int errorCode, int selectionFlags) {
   log_.Add(DoneCall{errorCode, selectionFlags});
   if (!EditUsable(state, "done")) return;
-  if (inScan_) Violate("done was called inside a polygon scan");
+  if (inScan_) Violate("done-outside-scan", "done was called inside a polygon scan");
   editOpen_ = false;
 }
 
@@ -140,10 +140,10 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
   const std::size_t entry = log_.Add(ScanCall{layers, 0});
   if (!EditUsable(state, "polygon scan")) return 0;
   if (inScan_) {
-    Violate("a polygon scan was started inside a polygon scan");
+    Violate("scan-single", "a polygon scan was started inside a polygon scan");
     return 0;
   }
-  if (layers != kSelectedLayers) Violate("a polygon scan asked for layers " + std::to_string(layers));
+  if (layers != kSelectedLayers) Violate("scan-layers", "a polygon scan asked for layers " + std::to_string(layers));
   inScan_ = true;
   std::int64_t visited = 0;
   std::vector<PointId> scratch;
@@ -151,7 +151,8 @@ int SimHost::Scan(void* state, PolygonScanCallback callback, void* userData, int
     const ScenePolygon& polygon = scene_.polygons[p];
     if (!scene_.layers[polygon.layer].selected) continue;
     // The callback gets records of the host's own that are gone after it
-    // returns: they are overwritten, so a module that keeps them is caught.
+    // returns [polygon-read-now]: they are overwritten, so a module that
+    // keeps them is caught.
     scratch = polygonPoints_[p];
     PolygonInfo info{};
     info.polygonId = PolygonHandles::Encode(static_cast<std::uint32_t>(p));
@@ -179,12 +180,14 @@ const PointInfo* SimHost::PointInfoFor(void* state, PointId point) {
   const auto index = PointHandles::Decode(point, scene_.points.size());
   pointsFetched_.push_back(index ? *index : kUnknownPoint);
   if (state != this || !editOpen_ || !index) [[unlikely]] {
-    if (EditUsable(state, "point info")) Violate("point info was asked for a point ID the host never gave");
+    if (EditUsable(state, "point info"))
+      Violate("point-ids", "point info was asked for a point ID the host never gave");
     return nullptr;
   }
   const auto& missing = settings_.missingPoints;
   if (!missing.empty() && std::find(missing.begin(), missing.end(), *index) != missing.end()) return nullptr;
-  // One record, refilled on every call: a module must copy it out at once.
+  // One record, refilled on every call: a module must copy it out at once
+  // [point-read-now].
   const ScenePoint& source = scene_.points[*index];
   std::memcpy(pointRecord_.position, source.position, sizeof pointRecord_.position);
   return &pointRecord_;
@@ -193,7 +196,7 @@ const PointInfo* SimHost::PointInfoFor(void* state, PointId point) {
 void SimHost::Info(const char* first, const char* second) {
   const std::string a = first != nullptr ? first : "";
   const std::string b = second != nullptr ? second : "";
-  if (first == nullptr || second == nullptr) Violate("an info message was shown with a null text");
+  if (first == nullptr || second == nullptr) Violate("info-texts", "an info message was shown with a null text");
   log_.Add(InfoCall{a, b});
   messages_.push_back({a, b});
 }

@@ -62,7 +62,8 @@ class SimHost {
   static constexpr std::uint32_t kUnknownPoint = 0xFFFFFFFFu;
   const std::vector<InfoMessage>& Messages() const { return messages_; }
   void ClearMessages() { messages_.clear(); }
-  // Empty while the module has kept the protocol.
+  // Empty while the module has kept the protocol; else the first rule it
+  // broke: what happened and the rule's name in module/HostInterface.h.
   const std::string& Violation() const { return violation_; }
 
   // Handles as the module sees them, for tests that build their own records.
@@ -94,7 +95,9 @@ class SimHost {
   const PointInfo* PointInfoFor(void* state, PointId point);
   void Info(const char* first, const char* second);
   bool EditUsable(void* state, const char* entry);
-  void Violate(const std::string& what);
+  // Keeps the first violation, naming the rule of module/HostInterface.h it
+  // breaks.
+  void Violate(const char* rule, const std::string& what);
 
   Scene scene_;
   HostSettings settings_;

@@ -15,6 +15,7 @@
 #include "host/CommandLine.h"
 #include "host/FindCommand.h"
 #include "host/ModuleLoader.h"
+#include "host/Output.h"
 #include "host/Printable.h"
 #include "host/ProgramPath.h"
 #include "host/Scene.h"
@@ -33,22 +34,22 @@ constexpr int kExitResult = 1;
 constexpr int kExitError = 2;
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "curvetally-host: %s\n", Printable(message).c_str());
+  Write(stderr, "curvetally-host: " + Printable(message) + "\n");
   return kExitError;
 }
 
 // Prints the activation's messages and trace; says so when it showed none.
-// False for an activation that showed nothing.
+// False for an activation that showed nothing. A write that fails is kept
+// for the caller (OutputFailed).
 bool Report(SimHost& host, bool trace, std::int32_t result) {
   for (const InfoMessage& message : host.Messages())
-    std::printf("%s %s\n", Printable(message.first).c_str(), Printable(message.second).c_str());
-  std::fflush(stdout);
+    Write(stdout, Printable(message.first) + " " + Printable(message.second) + "\n");
+  Write(stdout, "", true);
   if (trace) {
-    for (const HostCall& call : host.Log().calls) std::fprintf(stderr, "%s\n", Printable(TraceLine(call)).c_str());
+    for (const HostCall& call : host.Log().calls) Write(stderr, Printable(TraceLine(call)) + "\n");
   }
   const bool shown = !host.Messages().empty();
-  if (!shown)
-    std::fprintf(stderr, "curvetally-host: the command showed no message; result %d\n", static_cast<int>(result));
+  if (!shown) Write(stderr, "curvetally-host: the command showed no message; result " + std::to_string(result) + "\n");
   host.ClearMessages();
   host.ClearLog();
   return shown;
@@ -65,14 +66,18 @@ int Describe(const CommandLine& line) {
   std::string error;
   if (!LoadModule(modulePath, module, error)) return Fail(error);
   const ModuleDescriptor& d = *module.descriptor;
-  std::printf("synchronisation code %s\nformat version %u\nplatform code %s\n", HexCode(d.syncCode).c_str(),
-              static_cast<unsigned>(d.formatVersion), HexCode(d.platformCode).c_str());
+  // The codes are read only once the descriptor is known to lie in the image.
   CommandEntry command;
   const bool found = FindCommand(d, kCommandClass, kCommandName, command, error);
-  for (int i = 0; d.servers != nullptr && i < command.serverCount; ++i)
-    std::printf("server %d: %s\n", i + 1, DescribeServer(d.servers[i]).c_str());
-  std::printf("servers before the all-zero record: %d\n", command.serverCount);
+  if (command.descriptorRead)
+    Write(stdout, "synchronisation code " + HexCode(d.syncCode) + "\nformat version " +
+                      std::to_string(d.formatVersion) + "\nplatform code " + HexCode(d.platformCode) + "\n");
+  for (int i = 0; i < command.serverCount; ++i)
+    Write(stdout, "server " + std::to_string(i + 1) + ": " + DescribeServer(d.servers[i]) + "\n");
+  if (command.listEnds)
+    Write(stdout, "servers before the all-zero record: " + std::to_string(command.serverCount) + "\n");
   UnloadModule(module);
+  if (OutputFailed()) return kExitError;
   return found ? kExitOk : Fail(modulePath + ": " + error);
 }
 
@@ -80,7 +85,7 @@ int Run(const CommandLine& line) {
   Scene scene;
   std::string error;
   if (!LoadSceneFile(line.scenePath, scene, error)) {
-    std::fprintf(stderr, "%s\n", Printable(error).c_str());
+    Write(stderr, Printable(error) + "\n");
     return kExitError;
   }
   const std::string modulePath = ModulePath(line);
@@ -98,12 +103,16 @@ int Run(const CommandLine& line) {
     for (long run = 0; run < line.repeat; ++run) {
       const std::int32_t result = host.Activate(command.activate);
       const bool shown = Report(host, line.trace, result);
+      if (OutputFailed()) {
+        UnloadModule(module);
+        return kExitError;
+      }
       if (!host.Violation().empty()) {
         UnloadModule(module);
         return Fail(modulePath + ": protocol violation: " + host.Violation());
       }
       if (result != 0) {
-        if (shown) std::fprintf(stderr, "curvetally-host: the command returned %d\n", static_cast<int>(result));
+        if (shown) Write(stderr, "curvetally-host: the command returned " + std::to_string(result) + "\n");
         status = kExitResult;
       }
     }
@@ -114,6 +123,7 @@ int Run(const CommandLine& line) {
 }
 
 int Main(const std::vector<std::string>& args) {
+  HoldStandardStreams();
 #if defined(_WIN32)
   // The same bytes on every platform: no CR before each newline.
   _setmode(_fileno(stdout), _O_BINARY);
@@ -125,11 +135,11 @@ int Main(const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(args, line, error)) {
-    std::fprintf(stderr, "curvetally-host: %s\n%s", Printable(error).c_str(), kUsage);
+    Write(stderr, "curvetally-host: " + Printable(error) + "\n" + kUsage);
     return kExitError;
   }
   if (line.help) {
-    std::fputs(kUsage, stdout);
+    Write(stdout, kUsage);
     return kExitOk;
   }
   // Whatever the standard library throws (memory for the scene's records or
@@ -151,8 +161,10 @@ int Main(const std::vector<std::string>& args) {
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
-  return Main(args);
+  return FinishOutput(Main(args), kExitError);
 }
 #else
-int main(int argc, char** argv) { return Main(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  return FinishOutput(Main(std::vector<std::string>(argv + 1, argv + argc)), kExitError);
+}
 #endif

@@ -34,12 +34,11 @@ bool StartActivation(std::int32_t version, HostGlobalFunction lookup, void* loca
   return BindHostServices(lookup, static_cast<CommandLocal*>(local)) != nullptr;
 }
 
-// No point edit or polygon buffers; the user's selection decides.
-bool BeginActivationEdit() { return BeginMeshEdit(0, 0, 1) != 0; }
+bool BeginActivationEdit() { return BeginMeshEdit(kNoPointBuffer, kNoPolygonBuffer, kUserSelection) != 0; }
 
 void MeasureSelectedCurves() { ShowReport(CollectAndMeasure(ChosenKernel())); }
 
-void EndActivationEdit() { EndMeshEdit(0, 0); }
+void EndActivationEdit() { EndMeshEdit(kEditNoError, kSelectionUnchanged); }
 
 extern "C" std::int32_t CT_HOSTCALL ActivateCommand(std::int32_t version, HostGlobalFunction lookup, void* local,
                                                     void* /*serverData*/) {

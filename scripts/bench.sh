@@ -10,5 +10,5 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 ensure_packages "${NATIVE_PACKAGES[@]}"
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j 4 --target curvetally_bench >/dev/null
+cmake --build --preset bench -j "$(nproc)" --target curvetally_bench >/dev/null
 exec build/bench/bin/curvetally_bench "$@"

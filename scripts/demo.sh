@@ -8,4 +8,7 @@ cd "$(dirname "$0")/.."
 ensure_packages "${NATIVE_PACKAGES[@]}"
 cmake --preset demo >/dev/null
 cmake --build --preset demo -j "$(nproc)" --target curvetally-host curvetally >/dev/null
-exec build/demo/bin/curvetally-host "${@:-examples/five-points.scene}"
+# The five-point example only when no argument is given: an empty one is the
+# host's to refuse.
+[ $# -gt 0 ] || set -- examples/five-points.scene
+exec build/demo/bin/curvetally-host "$@"

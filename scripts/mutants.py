@@ -1,19 +1,23 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Mutation sweep: makes one small change at a time to the module's sources,
 rebuilds and runs every native test but the Wine cases, and reports the
 changes no test caught.
 
-The changes are generated from the sources (*.cpp, *.h) of module/,
-context/, curves/ and measure/, comments, string literals and preprocessor
-lines aside:
+The changes are generated from the sources of module/, context/, curves/
+and measure/ as clang reads them with a native build's flags, headers
+through the sources that include them (scripts/mutants_ast.py; Debian's
+python3-clang, so this runs with /usr/bin/python3):
 
   - each comparison replaced by its neighbours (< by <= and >, == by !=, ...);
   - && by || and back;
-  - each integer constant changed by one and replaced by 0, true by false;
+  - each integer constant and floating exponent changed by one and replaced
+    by 0, true by false;
   - each if/while/for/ternary condition negated;
   - each returned value of a function replaced by {} (zero, false, null);
   - each call statement removed;
   - each integer cast narrowed to 16 and 8 bits;
+  - each allocation's form swapped: new (std::nothrow) by the throwing new,
+    which a failed allocation makes throw std::bad_alloc, and back;
 
 and read from scripts/mutants.txt, for changes a generator cannot make.
 
@@ -44,13 +48,9 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-SOURCE_DIRS = ("module", "context", "curves", "measure")
 HAND_LIST = ROOT / "scripts" / "mutants.txt"
 EQUIVALENT_LIST = ROOT / "scripts" / "mutants-equivalent.txt"
 TEST_TIMEOUT = 60  # seconds a test; the slowest takes about 3
-# Only compile-time pins of the host's record layouts: a change there fails
-# the build, or alters the figure of the other target, checked by its build.
-SKIPPED_FILES = {"module/HostLayout.h"}
 # Code that runs only on a processor with this feature: where this one lacks
 # it, a survivor there is reported as not observable here, not as a survivor.
 ISA_MACROS = {"__SSE2__": "sse2", "__AVX2__": "avx2", "__AVX512F__": "avx512f"}
@@ -84,225 +84,7 @@ class Mutant:
         return f"{self.before}  ->  {self.after}{suffix}"
 
 
-# ---------------------------------------------------------------- masking
-
-
-def mask(text: str) -> str:
-    """The text with comments, string and character literals and
-    preprocessor lines blanked (newlines kept), so offsets stay the same."""
-    out = list(text)
-    i, n = 0, len(text)
-    line_start = True
-
-    def blank(a: int, b: int) -> None:
-        for k in range(a, b):
-            if out[k] != "\n":
-                out[k] = " "
-
-    while i < n:
-        c = text[i]
-        if line_start and c in " \t":
-            i += 1
-            continue
-        if line_start and c == "#":
-            j = i
-            while j < n and text[j] != "\n":
-                j = j + 2 if text[j] == "\\" else j + 1
-            blank(i, min(j, n))
-            i = j
-            continue
-        line_start = False
-        if c == "\n":
-            line_start = True
-            i += 1
-        elif text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            blank(i, j)
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            blank(i, j)
-            i = j
-        elif c in "\"'":
-            if c == "'" and i > 0 and text[i - 1].isalnum():  # a digit separator
-                i += 1
-                continue
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            blank(i + 1, j)  # the quotes stay: the literal is still an operand
-            i = j + 1
-        else:
-            i += 1
-    return "".join(out)
-
-
-def matching(masked: str, open_at: int) -> int:
-    """The offset of the bracket closing the one at open_at, or -1."""
-    pairs = {"(": ")", "[": "]", "{": "}"}
-    close = pairs[masked[open_at]]
-    depth = 0
-    for k in range(open_at, len(masked)):
-        ch = masked[k]
-        if ch == masked[open_at]:
-            depth += 1
-        elif ch == close:
-            depth -= 1
-            if depth == 0:
-                return k
-    return -1
-
-
-# ---------------------------------------------------------------- generators
-
-COMPARISON_NEIGHBOURS = {
-    "<": ("<=", ">"),
-    "<=": ("<", ">="),
-    ">": (">=", "<"),
-    ">=": (">", "<="),
-    "==": ("!=",),
-    "!=": ("==",),
-}
-LOGICAL = {"&&": "||", "||": "&&"}
-WIDE_UNSIGNED = ("std::size_t", "std::uint64_t", "std::uint32_t", "std::uintptr_t", "unsigned")
-WIDE_SIGNED = ("std::int64_t", "std::int32_t", "std::ptrdiff_t", "int", "long")
-NARROWER = {
-    **{t: ("std::uint16_t", "std::uint8_t") for t in WIDE_UNSIGNED},
-    **{t: ("std::int16_t", "std::int8_t") for t in WIDE_SIGNED},
-    "std::uint16_t": ("std::uint8_t",),
-    "std::int16_t": ("std::int8_t",),
-}
-NOT_CALLS = {
-    "return", "if", "while", "for", "switch", "sizeof", "static_assert", "alignas", "decltype", "delete",
-    "new", "case", "else", "do", "throw", "co_return", "noexcept", "alignof", "defined",
-}
-PLAIN_RETURNS = {"0", "{}", "false", "nullptr", "0.0", "0u"}
-IDENT_CHAIN = re.compile(r"[A-Za-z_][\w]*(?:(?:::|\.|->)~?[A-Za-z_]\w*)*")
-
-
-def comparisons(masked: str):
-    # clang-format spaces binary operators, so a template's brackets and
-    # shifts never match.
-    for m in re.finditer(r"(?<= )(<=|>=|==|!=|<|>|&&|\|\|)(?= )", masked):
-        op = m.group(1)
-        for other in COMPARISON_NEIGHBOURS.get(op, ()) or (LOGICAL[op],):
-            yield m.start(), m.end(), other, "comparison" if op in COMPARISON_NEIGHBOURS else "logical"
-
-
-def constants(masked: str):
-    for m in re.finditer(r"(?<![\w.])(0[xX][0-9A-Fa-f]+|\d+)([uUlL]*)(?![\w.'])", masked):
-        digits, suffix = m.group(1), m.group(2)
-        value = int(digits, 0)
-        hexadecimal = digits.lower().startswith("0x")
-        spelled = (lambda v: f"0x{v:X}") if hexadecimal else str
-        seen = set()
-        for v in (value + 1, value - 1, 0):
-            if v < 0 or v == value or v in seen:
-                continue
-            seen.add(v)
-            yield m.start(), m.end(), spelled(v) + suffix, "constant"
-    for m in re.finditer(r"\b(true|false)\b", masked):
-        yield m.start(), m.end(), "false" if m.group(1) == "true" else "true", "constant"
-
-
-def conditions(masked: str):
-    """(start, end) of every if/while/for condition and ternary condition."""
-    for m in re.finditer(r"\b(if|while|for)\s*(constexpr\s*)?\(", masked):
-        open_at = m.end() - 1
-        close = matching(masked, open_at)
-        if close < 0:
-            continue
-        if m.group(1) == "for":
-            inner = masked[open_at + 1 : close]
-            parts = inner.split(";")
-            if len(parts) != 3 or not parts[1].strip():
-                continue  # a range for, or no condition
-            a = open_at + 1 + len(parts[0]) + 1
-            b = a + len(parts[1])
-            while masked[a] == " ":
-                a += 1
-            yield a, b, m.group(1), close
-        else:
-            yield open_at + 1, close, m.group(1), close
-    for m in re.finditer(r" \? ", masked):
-        # Back to the start of the operand: an unbalanced opening bracket, or
-        # an assignment, return, comma or statement start at the same depth.
-        k, depth = m.start() - 1, 0
-        while k >= 0:
-            ch = masked[k]
-            if ch in ")]":
-                depth += 1
-            elif ch in "([{":
-                if depth == 0:
-                    break
-                depth -= 1
-            elif depth == 0 and (ch in ";,}" or (ch == "=" and masked[k - 1] not in "=!<>" and masked[k + 1] != "=")):
-                break
-            elif depth == 0 and masked[k - 5 : k + 1] == "return" and not masked[k + 1].isalnum():
-                break
-            k -= 1
-        a = k + 1
-        while masked[a] in " \n":
-            a += 1
-        yield a, m.start(), "ternary", -1
-
-
-def negations(masked: str):
-    for a, b, kind, _ in conditions(masked):
-        yield a, b, None, f"negated {kind}"
-
-
-def call_statement_at(masked: str, at: int):
-    """(start, end) of a call statement starting at `at` (after blanks), or None."""
-    k = at
-    while k < len(masked) and masked[k] in " \n\t":
-        k += 1
-    m = IDENT_CHAIN.match(masked, k)
-    if not m or m.group(0).split("::")[0].split(".")[0].split("->")[0] in NOT_CALLS:
-        return None
-    j = m.end()
-    if j >= len(masked) or masked[j] != "(":
-        return None
-    close = matching(masked, j)
-    if close < 0:
-        return None
-    rest = close + 1
-    while rest < len(masked) and masked[rest] in " \n":
-        rest += 1
-    if rest < len(masked) and masked[rest] == ";":
-        return k, rest + 1
-    return None
-
-
-def call_removals(masked: str):
-    starts = [m.end() for m in re.finditer(r"[;{}]", masked)]
-    starts += [close + 1 for _, _, kind, close in conditions(masked) if close > 0]
-    starts += [m.end() for m in re.finditer(r"\belse\b", masked)]
-    seen = set()
-    for s in starts:
-        found = call_statement_at(masked, s)
-        if found and found not in seen:
-            seen.add(found)
-            yield found[0], found[1], "{}", "call removed"
-
-
-def return_constants(masked: str):
-    for m in re.finditer(r"\breturn\s+([^;]+);", masked):
-        value = m.group(1).strip()
-        if value in PLAIN_RETURNS:
-            continue
-        yield m.start(1), m.end(1), "{}", "return {}"
-
-
-def narrowings(masked: str):
-    for m in re.finditer(r"static_cast<\s*([\w:]+)\s*>", masked):
-        for narrower in NARROWER.get(m.group(1), ()):
-            yield m.start(1), m.end(1), narrower, "narrowed cast"
-
-
-GENERATORS = (comparisons, constants, negations, return_constants, call_removals, narrowings)
+# ---------------------------------------------------------------- generation
 
 
 def isa_of_lines(rel: str, text: str) -> list[str]:
@@ -345,24 +127,15 @@ def squeeze(s: str) -> str:
     return " ".join(s.split())
 
 
-def generate(rel: str, text: str) -> list[Mutant]:
-    masked = mask(text)
+def generate(rel: str, text: str, found: list) -> list[Mutant]:
     isas = isa_of_lines(rel, text)
     mutants = []
-    seen = set()
-    for gen in GENERATORS:
-        for start, end, replacement, kind in gen(masked):
-            if replacement is None:  # a negation
-                replacement = f"!({text[start:end]})"
-            if (start, end, replacement) in seen:
-                continue
-            seen.add((start, end, replacement))
-            a, b = line_span(text, start, end)
-            mutated = text[a:start] + replacement + text[end:b]
-            line = text.count("\n", 0, start) + 1
-            mutants.append(Mutant(rel, start, end, replacement, kind, line, before=squeeze(text[a:b]),
-                                  after=squeeze(mutated), isa=isas[line - 1]))
-    mutants.sort(key=lambda m: (m.start, m.end, m.replacement))
+    for start, end, replacement, kind in sorted(found):
+        a, b = line_span(text, start, end)
+        mutated = text[a:start] + replacement + text[end:b]
+        line = text.count("\n", 0, start) + 1
+        mutants.append(Mutant(rel, start, end, replacement, kind, line, before=squeeze(text[a:b]),
+                              after=squeeze(mutated), isa=isas[line - 1]))
     counts: dict = {}
     for m in mutants:
         k = (m.before, m.after)
@@ -372,13 +145,22 @@ def generate(rel: str, text: str) -> list[Mutant]:
 
 
 def generated_mutants(tree: Path) -> list[Mutant]:
-    mutants = []
-    for d in SOURCE_DIRS:
-        for path in sorted((tree / d).iterdir()):
-            rel = path.relative_to(tree).as_posix()
-            if path.suffix in (".cpp", ".h") and rel not in SKIPPED_FILES:
-                mutants += generate(rel, path.read_text(encoding="utf-8"))
-    return mutants
+    try:
+        import mutants_ast
+    except ImportError as e:
+        sys.exit(f"mutants: {e}: the sweep needs Debian's python3-clang and /usr/bin/python3")
+    # Each source is read with its flags in a build of its own.
+    build = Path(tempfile.mkdtemp(prefix="curvetally-sites."))
+    try:
+        subprocess.run(["cmake", "--preset", "native", "-B", str(build), "-DCURVETALLY_TESTS=ON",
+                        "-DCURVETALLY_WINDOWS_BUILD="], cwd=tree, check=True, capture_output=True)
+        found: dict = {}
+        for rel, start, end, replacement, kind in mutants_ast.sites(tree, build / "compile_commands.json"):
+            found.setdefault(rel, []).append((start, end, replacement, kind))
+    finally:
+        shutil.rmtree(build, ignore_errors=True)
+    order = sorted(found, key=lambda rel: (mutants_ast.SOURCE_DIRS.index(rel.split("/")[0]), rel))
+    return [m for rel in order for m in generate(rel, (tree / rel).read_text(encoding="utf-8"), found[rel])]
 
 
 # ---------------------------------------------------------------- lists

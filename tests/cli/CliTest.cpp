@@ -1,10 +1,15 @@
 // curvetally-host run as a user runs it, loading the real module file.
 // CURVETALLY_HOST_COMMAND may name another way to start it (under Wine, say).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -150,7 +155,8 @@ TEST_F(Cli, ErrorsNameTheFile) {
   const fs::path bad = WorkDir() / "bad.scene";
   std::ofstream(bad) << "point 1 0 0 0\npolygon 1 CURV 1 Default 1 2\n";
   const fs::path controls = WorkDir() / "control-bytes.scene";
-  std::ofstream(controls) << "point 1 0 0 0\nvert\0ex\r1\n"s;
+  std::ofstream(controls) << "point 1 0 0 0\nvert\0ex\x1B"
+                             "1\n"s;
   // A file by the module's name in the current folder; the host must load it,
   // not the module beside the program.
   const fs::path junk = WorkDir() / "junk";
@@ -164,7 +170,7 @@ TEST_F(Cli, ErrorsNameTheFile) {
     bool withHost = true;
   } cases[] = {
       {"'" + bad.string() + "'", bad.string() + ":2: unknown point 2\n"},
-      {"'" + controls.string() + "'", controls.string() + ":2: unknown statement 'vert\\x00ex\\r1'\n"},
+      {"'" + controls.string() + "'", controls.string() + ":2: unknown statement 'vert\\x00ex\\x1B1'\n"},
       {"'" + none + "'", none + ": cannot read: No such file or directory\n"},
       {"'" + WorkDir().string() + "'", WorkDir().string() + ": cannot read: not a regular file\n"},
       {"-- --bogus", "--bogus: cannot read: No such file or directory\n"},
@@ -176,6 +182,8 @@ TEST_F(Cli, ErrorsNameTheFile) {
       {"--bogus x.scene", "curvetally-host: unknown option '--bogus'\nusage:"},
       {"--repeat 0x2 x.scene", "curvetally-host: --repeat takes a count of 1 or more, not '0x2'\nusage:"},
       {"--describe x.scene", "curvetally-host: --describe takes no scene, but 'x.scene' was given\nusage:"},
+      {"--module '' x.scene", "curvetally-host: --module takes a file name, not ''\nusage:"},
+      {"--module '' --describe", "curvetally-host: --module takes a file name, not ''\nusage:"},
       {"", "curvetally-host: no scene given\nusage:"},
   };
   for (const auto& c : cases) {
@@ -301,6 +309,157 @@ TEST_F(Cli, OnlyRegularFilesAreReadAsScenes) {
   }
   fs::remove(WorkDir() / "long-comments.scene");
   fs::remove(WorkDir() / "endless-line.scene");
+}
+
+// Scenes saved with LF, CRLF or CR line ends, a comment first, read alike:
+// each gives its total, and a bad line is named by its number.
+TEST_F(Cli, EveryLineEndEndsALine) {
+  const std::string text = testing::ReadWholeFile(fs::path(CURVETALLY_SOURCE_DIR) / "examples" / "five-points.scene");
+  ASSERT_TRUE(text.starts_with("#"));
+  const auto lines = std::count(text.begin(), text.end(), '\n');
+  const struct {
+    const char* name;
+    const char* end;
+  } cases[] = {{"lf.scene", "\n"}, {"crlf.scene", "\r\n"}, {"cr.scene", "\r"}};
+  for (const auto& c : cases) {
+    std::string converted;
+    for (const char byte : text) converted += byte == '\n' ? std::string(c.end) : std::string(1, byte);
+    std::ofstream(WorkDir() / c.name, std::ios::binary) << converted;
+    const ShellRun run = RunHost("'" + (WorkDir() / c.name).string() + "'");
+    EXPECT_EQ(run.status, 0) << c.name << run.err;
+    EXPECT_EQ(run.out, "Total length of curves: 14.313727 m\n") << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+    // The same with a bad statement after the last line.
+    const std::string bad = (WorkDir() / ("bad-" + std::string(c.name))).string();
+    std::ofstream(bad, std::ios::binary) << converted << "bogus" << c.end;
+    const long number = lines + 1;
+    const ShellRun failed = RunHost("'" + bad + "'");
+    EXPECT_EQ(failed.status, 2) << c.name;
+    EXPECT_EQ(failed.err, bad + ":" + std::to_string(number) + ": unknown statement 'bogus'\n") << c.name;
+  }
+}
+
+// Module files the system's loader would not survive are refused before it
+// sees them, with an error naming the file, for a run and for --describe: a
+// file cut short inside its headers or its loaded segments (the loader maps
+// the file and faults on the missing pages), a FIFO (it would wait for a
+// writer), a folder, a device. One table for both hosts, as for scenes.
+TEST_F(Cli, BrokenModuleFilesAreRefused) {
+  const std::string module = testing::ReadWholeFile(ModuleFile());
+  // Both builds' files have their headers in the first 1024 bytes and code
+  // from there (PE) or from 4096 (ELF) to well past 5000.
+  for (const std::size_t size : {4, 100, 5000})
+    std::ofstream(WorkDir() / ("cut-" + std::to_string(size) + ".p"), std::ios::binary) << module.substr(0, size);
+  const fs::path fifo = WorkDir() / "fifo.p";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string refused = ": cannot load the module: ";
+  const std::string truncated = refused + "the file is truncated: it holds ";
+  const std::string notRegular = refused + "not a regular file\n";
+  const std::string noSuchFile = refused + "No such file or directory\n";
+  const struct {
+    std::string module;     // relative to the work folder
+    std::string nativeWhy;  // stderr after "curvetally-host: MODULE", or its start
+    std::string windowsWhy;
+  } cases[] = {
+      {"cut-4.p", truncated + "4 of the ", truncated + "4 of the "},
+      {"cut-100.p", truncated + "100 of the ", truncated + "100 of the "},
+      {"cut-5000.p", truncated + "5000 of the ", truncated + "5000 of the "},
+      {"fifo.p", notRegular, notRegular},
+      {".", notRegular, notRegular},
+      {"/dev/null", notRegular, notRegular},
+      {"NUL", noSuchFile, notRegular},
+      {"sub/aux.p", noSuchFile, notRegular},
+      {"none.p", noSuchFile, noSuchFile},
+  };
+  const bool windows = WindowsHost();
+  for (const auto& c : cases) {
+    for (const std::string& rest : {Example("five-points.scene"), "--describe"s}) {
+      // A host that waits on the FIFO fails the row instead of hanging.
+      const ShellRun run = RunHost(
+          "cd '" + WorkDir().string() + "' && timeout 120 " + HostCommand() + " --module " + c.module + " " + rest,
+          false);
+      const std::string expected = "curvetally-host: " + c.module + (windows ? c.windowsWhy : c.nativeWhy);
+      EXPECT_EQ(run.status, 2) << c.module << " " << rest;
+      EXPECT_EQ(run.out, "") << c.module << " " << rest;
+      EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.module << " " << rest << "\n" << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.module << " " << rest << "\n" << run.err;
+    }
+  }
+}
+
+// Runs `command` in the shell with its standard output a pipe whose reader
+// has already gone, SIGPIPE ignored (as some process runners leave it) or at
+// its default. The status as a shell gives it: 128 + N for signal N.
+ShellRun RunIntoClosedPipe(const std::string& command, bool ignorePipeSignal) {
+  const std::string errFile = (WorkDir() / "err.txt").string();
+  int ends[2];
+  if (::pipe(ends) != 0) return {-1, "", "no pipe"};
+  ::close(ends[0]);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err == -1 || ::dup2(ends[1], 1) == -1 || ::dup2(err, 2) == -1) ::_exit(126);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  int raw = 0;
+  if (child == -1 || ::waitpid(child, &raw, 0) != child) return {-1, "", "no child"};
+  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+  return {status, "", testing::ReadWholeFile(errFile)};
+}
+
+// Output that cannot be written fails the run: status 2 and a message on
+// stderr, or the status alone when stderr is what failed. Both hosts; on
+// Windows no signal ends a writer into a closed pipe, so with SIGPIPE at its
+// default the Windows host reports the broken pipe where the native one dies
+// of the signal as any program does.
+TEST_F(Cli, OutputThatCannotBeWrittenFails) {
+  const std::string scene = Example("five-points.scene");
+  const std::string total = "Total length of curves: 14.313727 m\n";
+  const std::string cannot = "curvetally-host: cannot write the standard output: ";
+  const std::string noSpace = cannot + "No space left on device\n";
+  const std::string closed = cannot + "Bad file descriptor\n";
+  const std::string brokenPipe = cannot + "Broken pipe\n";
+  enum Route { kShell, kClosedPipe, kClosedPipeSignalDefault };
+  struct Outcome {
+    int status;
+    std::string err;
+  };
+  const struct {
+    std::string args;  // shell redirections apply to the host alone
+    Route route;
+    std::string out;
+    Outcome native;
+    Outcome windows;
+  } cases[] = {
+      {scene + " >/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
+      {"--repeat 3 " + scene + " >/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
+      {scene + " >&-", kShell, "", {2, closed}, {2, closed}},
+      {"--describe >/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
+      {"--help >/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
+      {scene + " >/dev/full 2>/dev/full", kShell, "", {2, ""}, {2, ""}},
+      {"--trace " + scene + " 2>/dev/full", kShell, total, {2, ""}, {2, ""}},
+      {"--trace " + scene + " 2>&-", kShell, total, {2, ""}, {2, ""}},
+      {"--product 0 " + scene + " 2>/dev/full", kShell, "", {2, ""}, {2, ""}},
+      // Nothing written to stderr, nothing lost.
+      {scene + " 2>/dev/full", kShell, total, {0, ""}, {0, ""}},
+      {scene, kClosedPipe, "", {2, brokenPipe}, {2, brokenPipe}},
+      {"--describe", kClosedPipe, "", {2, brokenPipe}, {2, brokenPipe}},
+      {scene, kClosedPipeSignalDefault, "", {128 + SIGPIPE, ""}, {2, brokenPipe}},
+  };
+  const bool windows = WindowsHost();
+  for (const auto& c : cases) {
+    const std::string command = HostCommand() + " " + c.args;
+    const ShellRun run =
+        c.route == kShell ? RunHost("{ " + command + "; }", false) : RunIntoClosedPipe(command, c.route == kClosedPipe);
+    const Outcome& expected = windows ? c.windows : c.native;
+    EXPECT_EQ(run.status, expected.status) << c.args << " " << c.route;
+    EXPECT_EQ(run.out, c.out) << c.args << " " << c.route;
+    EXPECT_EQ(run.err, expected.err) << c.args << " " << c.route;
+  }
 }
 
 // The module file prints, for every committed test scene, the text that the

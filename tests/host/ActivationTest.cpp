@@ -113,10 +113,10 @@ TEST(HostContext, EndMeshEditClosesOnlyAnOpenEdit) {
   SimHost host(testing::SceneOf({}));
   WithHost(host, [](HostGlobalFunction lookup, CommandLocal* local) {
     ASSERT_NE(BindHostServices(lookup, local), nullptr);
-    EndMeshEdit(0, 0);
-    EXPECT_EQ(BeginMeshEdit(0, 0, 1), 1);
-    EndMeshEdit(0, 0);
-    EndMeshEdit(0, 0);
+    EndMeshEdit(kEditNoError, kSelectionUnchanged);
+    EXPECT_EQ(BeginMeshEdit(kNoPointBuffer, kNoPolygonBuffer, kUserSelection), 1);
+    EndMeshEdit(kEditNoError, kSelectionUnchanged);
+    EndMeshEdit(kEditNoError, kSelectionUnchanged);
   });
   const Lines trace = testing::TraceOf(host);
   EXPECT_EQ(Lines(trace.end() - 3, trace.end()), (Lines{"begin 0 0 1 -> edit", "done 0 0", "result 0"}));
@@ -124,9 +124,9 @@ TEST(HostContext, EndMeshEditClosesOnlyAnOpenEdit) {
   SimHost refusing(testing::SceneOf({}), {.refuseEdit = true});
   WithHost(refusing, [](HostGlobalFunction lookup, CommandLocal* local) {
     ASSERT_NE(BindHostServices(lookup, local), nullptr);
-    EXPECT_EQ(BeginMeshEdit(0, 0, 1), 0);
+    EXPECT_EQ(BeginMeshEdit(kNoPointBuffer, kNoPolygonBuffer, kUserSelection), 0);
     EXPECT_EQ(CurrentContext()->meshEdit, nullptr);
-    EndMeshEdit(0, 0);
+    EndMeshEdit(kEditNoError, kSelectionUnchanged);
   });
   EXPECT_EQ(testing::TraceOf(refusing).back(), "result 0");
   EXPECT_EQ(testing::TraceOf(refusing).end()[-2], "begin 0 0 1 -> null");

@@ -1,26 +1,53 @@
 // The property the batch kernels keep: each gives the scalar form's total
 // (measure/ReferenceLength.cpp), bit for bit, on random curves of random
 // lengths and flags, coordinates over many magnitudes, repeated and
-// coincident points, the odd infinity or NaN. The corpus holds the totals
-// themselves to the independent reference.
+// coincident points, the odd infinity or NaN; and so does the kernel's
+// template on portable lanes of every vector width, whatever the processor
+// offers. The corpus holds the totals themselves to the independent
+// reference.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "tests/support/InProcess.h"
 #include "tests/support/KernelIdentity.h"
 
 namespace curvetally {
+namespace testing {
+
+void PrintTo(const KernelCase& kernel, std::ostream* out) { *out << kernel.name; }
+
+}  // namespace testing
+
 namespace {
 
-TEST(Kernels, EveryKernelEqualsTheScalarForm) {
-  const testing::KernelComparison comparison = testing::CompareKernelsWithReference(400);
-  ASSERT_FALSE(comparison.kernels.empty());
+// One case per row of the kernel table and per portable width: a kernel
+// this processor cannot run is reported skipped by name, never dropped, and
+// the portable widths run the template's loop at every width here.
+class EveryKernel : public ::testing::TestWithParam<testing::KernelCase> {};
+
+TEST_P(EveryKernel, EqualsTheScalarForm) {
+  const testing::KernelCase& kernel = GetParam();
+  if (kernel.kernel == nullptr) GTEST_SKIP() << kernel.name << ": " << kernel.notRunHere;
+  const testing::KernelComparison comparison = testing::CompareKernelsWithReference({kernel}, 400);
+  ASSERT_EQ(comparison.kernels, std::vector<std::string>{kernel.name});
   ASSERT_EQ(comparison.mismatch, "") << "(replay with this seed)";
-  std::printf("compared %d totals on:", comparison.compared);
-  for (const KernelRow* row : comparison.kernels) std::printf(" %s", row->name);
-  std::printf("\n");
+  EXPECT_EQ(comparison.compared, 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, ::testing::ValuesIn(testing::KernelCases()),
+                         [](const ::testing::TestParamInfo<testing::KernelCase>& info) { return info.param.name; });
+
+TEST(Kernels, EveryRowAndWidthIsACase) {
+  std::vector<std::string> names;
+  for (const testing::KernelCase& kernel : testing::KernelCases()) names.push_back(kernel.name);
+  std::vector<std::string> expected;
+  for (const KernelRow& row : Kernels()) expected.push_back(row.name);
+  for (const char* portable : {"portable2", "portable4", "portable8", "portable16"}) expected.push_back(portable);
+  EXPECT_EQ(names, expected);
 }
 
 TEST(Kernels, ShippedPathAsksForEachPointOnce) {

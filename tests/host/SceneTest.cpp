@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -130,7 +131,7 @@ TEST(Scene, BadLinesNameTheFileAndLine) {
       {"\xEF\xBB\xBFvertex", "s.scene:1: unknown statement 'vertex'"},  // a byte-order mark is skipped
       {"point 1 0 0 0\n\xEF\xBB\xBFpoint 2 0 0 0", "s.scene:2: unknown statement '\\xEF\\xBB\\xBFpoint'"},
       {"ver\0tex 1"sv, "s.scene:1: unknown statement 'ver\\x00tex'"},
-      {"point 1 0\r5 0 0", "s.scene:1: bad coordinate '0\\r5'"},
+      {"point 1 0\v5 0 0", "s.scene:1: bad coordinate '0\\x0B5'"},
       {"point 1 \xE9 0 0", "s.scene:1: bad coordinate '\\xE9'"},
       {"d\xC3\xA9j\xC3\xA0", "s.scene:1: unknown statement 'd\xC3\xA9j\xC3\xA0'"},  // UTF-8 as it is
       // A token of 40 bytes is quoted whole; from 41 on, its first 32 and its
@@ -139,9 +140,12 @@ TEST(Scene, BadLinesNameTheFileAndLine) {
        "s.scene:1: bad coordinate 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'"},
       {"point 1 0 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 0",
        "s.scene:1: bad coordinate 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...' (41 bytes)"},
-      {"a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+      {"a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
+       "\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
        "\xC3\xA9\xC3\xA9\xC3\xA9",
-       "s.scene:1: unknown statement 'a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9...' (41 bytes)"},
+       "s.scene:1: unknown statement "
+       "'a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
+       "\xA9\xC3\xA9...' (41 bytes)"},
       {"polygon 1 CURV \x01 D", "s.scene:1: bad polygon flags '\\x01'"},
       {"point 1 0 0", "s.scene:1: point takes ID X Y Z, got 3 values"},
       {"point 1 0 0 0 0", "s.scene:1: point takes ID X Y Z, got 5 values"},
@@ -167,6 +171,55 @@ TEST(Scene, BadLinesNameTheFileAndLine) {
     EXPECT_FALSE(ParseScene(c.text, "s.scene", scene, error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
   }
+}
+
+// LF, CRLF and CR each end a line; a line's number counts them so.
+TEST(Scene, EveryLineEndEndsALine) {
+  const struct {
+    std::string_view text;
+    std::size_t points;
+    const char* error;  // for the statement after the points, or none
+  } cases[] = {
+      {"# comment\rpoint 1 0 0 0\rpoint 2 1 0 0", 2, nullptr},
+      {"# comment\r\npoint 1 0 0 0\r\npoint 2 1 0 0\r\n", 2, nullptr},
+      {"point 1 0 0 0\rpoint 2 1 0 0 # comment\r", 2, nullptr},
+      {"point 1 0 0 0\r\rbogus", 1, "s.scene:3: unknown statement 'bogus'"},
+      {"point 1 0 0 0\r\nbogus", 1, "s.scene:2: unknown statement 'bogus'"},
+      {"point 1 0 0 0\n\rbogus", 1, "s.scene:3: unknown statement 'bogus'"},
+      {"point 1 0 0 0\r\n\r\nbogus", 1, "s.scene:3: unknown statement 'bogus'"},
+      {"\xEF\xBB\xBF\rbogus", 0, "s.scene:2: unknown statement 'bogus'"},
+  };
+  for (const auto& c : cases) {
+    Scene scene;
+    std::string error;
+    EXPECT_EQ(ParseScene(c.text, "s.scene", scene, error), c.error == nullptr) << c.text;
+    if (c.error != nullptr) {
+      EXPECT_EQ(error, c.error) << c.text;
+    } else {
+      EXPECT_EQ(scene.points.size(), c.points) << c.text;
+    }
+  }
+}
+
+// A file is read in blocks of 64 KiB: a CRLF split between two blocks is one
+// line end, a CR ending a block is one, and so is an LF starting one.
+TEST(Scene, LineEndsSplitBetweenBlocksAreRead) {
+  const std::size_t block = 65536;
+  const struct {
+    std::string end;  // placed to start at the last byte of the first block
+    long badLine;     // the line of "bogus" after it
+  } cases[] = {{"\r\n", 2}, {"\r\r", 3}, {"\n\r", 3}, {"\r", 2}, {"\n", 2}};
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("curvetally-line-ends-" + std::to_string(::getpid()) + ".scene");
+  for (const auto& c : cases) {
+    std::string text = "#" + std::string(block - 2, 'x') + c.end + "bogus\n";
+    std::ofstream(file, std::ios::binary) << text;
+    Scene scene;
+    std::string error;
+    EXPECT_FALSE(LoadSceneFile(file.string(), scene, error));
+    EXPECT_EQ(error, file.string() + ":" + std::to_string(c.badLine) + ": unknown statement 'bogus'") << c.badLine;
+  }
+  std::filesystem::remove(file);
 }
 
 TEST(Scene, UnreadableFilesAreNamed) {

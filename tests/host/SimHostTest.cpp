@@ -11,19 +11,19 @@ namespace {
 using host::SimHost;
 
 MeshEditOps* Begin(HostGlobalFunction, void* local) {
-  return static_cast<CommandLocal*>(local)->beginMeshEdit(0, 0, 1);
+  return static_cast<CommandLocal*>(local)->beginMeshEdit(kNoPointBuffer, kNoPolygonBuffer, kUserSelection);
 }
 
 std::int32_t CT_HOSTCALL BeginsTwice(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
   MeshEditOps* edit = Begin(lookup, local);
   Begin(lookup, local);
-  edit->done(edit->state, 0, 0);
+  edit->done(edit->state, kEditNoError, kSelectionUnchanged);
   return 0;
 }
 
 std::int32_t CT_HOSTCALL ScansAfterDone(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
   MeshEditOps* edit = Begin(lookup, local);
-  edit->done(edit->state, 0, 0);
+  edit->done(edit->state, kEditNoError, kSelectionUnchanged);
   edit->polygonScan(
       edit->state, [](void*, const PolygonInfo*) -> std::int32_t { return 0; }, nullptr, kSelectedLayers);
   return 0;
@@ -39,7 +39,7 @@ std::int32_t CT_HOSTCALL ScansInsideAScan(std::int32_t, HostGlobalFunction looku
             scanningEdit->state, [](void*, const PolygonInfo*) -> std::int32_t { return 0; }, nullptr, kSelectedLayers);
       },
       nullptr, kSelectedLayers);
-  scanningEdit->done(scanningEdit->state, 0, 0);
+  scanningEdit->done(scanningEdit->state, kEditNoError, kSelectionUnchanged);
   return 0;
 }
 
@@ -51,7 +51,7 @@ std::int32_t CT_HOSTCALL LeavesTheEditOpen(std::int32_t, HostGlobalFunction look
 std::int32_t CT_HOSTCALL AsksForAForeignPoint(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
   MeshEditOps* edit = Begin(lookup, local);
   EXPECT_EQ(edit->pointInfo(edit->state, PointId{1}), nullptr);
-  edit->done(edit->state, 0, 0);
+  edit->done(edit->state, kEditNoError, kSelectionUnchanged);
   return 0;
 }
 
@@ -60,11 +60,13 @@ TEST(SimHost, KeepsTheFirstProtocolViolation) {
     ActivateFunction module;
     const char* violation;
   } cases[] = {
-      {BeginsTwice, "a mesh edit was begun while one was open"},
-      {ScansAfterDone, "polygon scan was called with no mesh edit open"},
-      {ScansInsideAScan, "a polygon scan was started inside a polygon scan"},
-      {LeavesTheEditOpen, "the activation returned with the mesh edit still open"},
-      {AsksForAForeignPoint, "point info was asked for a point ID the host never gave"},
+      {BeginsTwice, "a mesh edit was begun while one was open (module/HostInterface.h [edit-single])"},
+      {ScansAfterDone, "polygon scan was called with no mesh edit open (module/HostInterface.h [edit-open])"},
+      {ScansInsideAScan, "a polygon scan was started inside a polygon scan (module/HostInterface.h [scan-single])"},
+      {LeavesTheEditOpen,
+       "the activation returned with the mesh edit still open (module/HostInterface.h [edit-closed])"},
+      {AsksForAForeignPoint,
+       "point info was asked for a point ID the host never gave (module/HostInterface.h [point-ids])"},
   };
   const host::Scene scene = testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}}}});
   for (const auto& c : cases) {
@@ -88,7 +90,7 @@ std::int32_t CT_HOSTCALL KeepsTheSurfaceName(std::int32_t, HostGlobalFunction lo
       },
       nullptr, 3);
   laterSurface = keptSurface;
-  edit->done(edit->state, 0, 0);
+  edit->done(edit->state, kEditNoError, kSelectionUnchanged);
   return 0;
 }
 
@@ -117,7 +119,7 @@ std::int32_t CT_HOSTCALL AsksForPointsAndAService(std::int32_t, HostGlobalFuncti
   MeshEditOps* edit = Begin(lookup, local);
   for (const std::uint32_t i : {2u, 0u, 2u}) edit->pointInfo(edit->state, SimHost::PointHandle(i));
   edit->pointInfo(edit->state, PointId{1});
-  edit->done(edit->state, 0, 0);
+  edit->done(edit->state, kEditNoError, kSelectionUnchanged);
   return 0;
 }
 

@@ -1,6 +1,15 @@
 #include "tests/support/FailingAllocator.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
 #include "tests/support/ReplacedNew.h"
+
+#ifndef CURVETALLY_MODULE_FILE
+#error "the failing allocator needs the module file's path, CURVETALLY_MODULE_FILE"
+#endif
 
 namespace curvetally::testing {
 namespace {
@@ -8,23 +17,41 @@ namespace {
 AllocationFailure failure;
 bool armed = false;
 std::int64_t allocations = 0;
-std::int64_t liveNothrow = 0;
+std::int64_t liveBlocks = 0;
+
+const char* FileName(const char* path) {
+  const char* const slash = std::strrchr(path, '/');
+  return slash != nullptr ? slash + 1 : path;
+}
+
+// Whether the code at `caller` belongs to the module file. The loader's
+// lock-free lookup, as unwinders use it: it is asked for every block of the
+// process, and also while the module's own constructors run inside dlopen.
+bool FromModule(const void* caller) {
+  dl_find_object found;
+  if (_dl_find_object(const_cast<void*>(caller), &found) != 0 || found.dlfo_link_map == nullptr) return false;
+  const char* const name = found.dlfo_link_map->l_name;
+  return name != nullptr && std::strcmp(FileName(name), FileName(CURVETALLY_MODULE_FILE)) == 0;
+}
 
 }  // namespace
 
-bool AllocationAllowed(std::size_t, bool nothrowForm) {
-  if (!nothrowForm) return true;
+bool AllocationAllowed(const BlockRequest& request) {
+  if (!FromModule(request.caller)) return true;
   ++allocations;
-  return !armed || failure.failAt == 0 ||
-         (allocations != failure.failAt && !(failure.failLater && allocations > failure.failAt));
+  if (!armed) return true;
+  if (failure.largestBlock != 0 && request.size > failure.largestBlock) return false;
+  return failure.failAt == 0 || (allocations != failure.failAt && !(failure.failLater && allocations > failure.failAt));
 }
 
-void BlockAllocated(std::size_t, bool nothrowForm) {
-  if (nothrowForm) ++liveNothrow;
+bool BlockAllocated(const BlockRequest& request) {
+  if (!FromModule(request.caller)) return false;
+  ++liveBlocks;
+  return true;
 }
 
-void BlockReleased(std::size_t, bool nothrowForm) {
-  if (nothrowForm) --liveNothrow;
+void BlockReleased(std::size_t, bool counted) {
+  if (counted) --liveBlocks;
 }
 
 void ArmAllocationFailure(AllocationFailure f) {
@@ -34,7 +61,13 @@ void ArmAllocationFailure(AllocationFailure f) {
 }
 
 void DisarmAllocationFailure() { armed = false; }
-std::int64_t NothrowAllocations() { return allocations; }
-std::int64_t LiveNothrowBlocks() { return liveNothrow; }
+std::int64_t ModuleAllocations() { return allocations; }
+std::int64_t LiveModuleBlocks() { return liveBlocks; }
+
+std::int64_t FailEachAllocationInTurn(const std::function<bool(std::int64_t n)>& point) {
+  std::int64_t n = 1;
+  while (point(n)) ++n;
+  return n - 1;
+}
 
 }  // namespace curvetally::testing

@@ -1,26 +1,39 @@
 // Fails the module's allocations as a test tells it, through the replaced
-// operator new (tests/support/ReplacedNew.h): the module allocates only
-// through the nothrow forms, and a module file loaded into this program
-// (which exports its symbols) binds to them. Also counts the nothrow blocks
-// still held.
+// operator new (tests/support/ReplacedNew.h), in every form: a nothrow form
+// returns null and a throwing one throws std::bad_alloc, as an exhausted heap
+// does. The module's allocations are the blocks asked for by code of the
+// module file (CURVETALLY_MODULE_FILE) loaded into this program, which
+// exports its symbols, so the module binds to them; the program's own blocks
+// are never failed. Also counts the module's blocks still held.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace curvetally::testing {
 
 struct AllocationFailure {
-  std::int64_t failAt = 0;  // the first nothrow allocation to fail, from 1; 0: none
-  bool failLater = false;   // fail every one after it too
+  std::int64_t failAt = 0;       // the first of the module's allocations to fail, from 1; 0: none
+  bool failLater = false;        // fail every one after it too
+  std::size_t largestBlock = 0;  // refuse every block of more bytes, as a fragmented address space does; 0: no limit
 };
 
-// Starts counting nothrow allocations from zero and failing as told.
+// Starts counting the module's allocations from zero and failing as told.
 void ArmAllocationFailure(AllocationFailure failure);
 void DisarmAllocationFailure();
 
-// Nothrow allocations since the last arm.
-std::int64_t NothrowAllocations();
-// Nothrow blocks allocated and not yet released.
-std::int64_t LiveNothrowBlocks();
+// The module's allocations since the last arm, failed ones included.
+std::int64_t ModuleAllocations();
+// The module's blocks allocated and not yet released.
+std::int64_t LiveModuleBlocks();
+
+// The one sweep of failed allocations, SQLite's way: for n = 1, 2, ... calls
+// `point(n)`, which runs the case with the module's n-th allocation failed
+// (arming the failure itself, where the case needs it: at load, for the run,
+// in a child process), until a point answers false: its run made fewer than
+// n allocations, so it injected no failure, or it went wrong (the point has
+// said how). Returns the number of points that injected a failure and held.
+std::int64_t FailEachAllocationInTurn(const std::function<bool(std::int64_t n)>& point);
 
 }  // namespace curvetally::testing

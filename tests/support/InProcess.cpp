@@ -1,5 +1,7 @@
 #include "tests/support/InProcess.h"
 
+#include "tests/support/ModuleFile.h"
+
 namespace curvetally::testing {
 
 host::Scene SceneOf(const std::vector<CurveSpec>& curves) {
@@ -31,7 +33,7 @@ std::vector<std::string> TraceOf(const host::SimHost& host) {
 ShownRun ActivateAndRecord(host::SimHost& host, ActivateFunction activate) {
   host.ClearMessages();
   ShownRun run;
-  run.result = host.Activate(activate);
+  run.result = ActivateCatching(host, activate, run.escaped);
   run.messages = static_cast<std::int32_t>(host.Messages().size());
   if (!host.Messages().empty()) {
     run.title = host.Messages().back().first;
@@ -44,6 +46,7 @@ std::string Describe(const ShownRun& run) {
   std::string text = "result " + std::to_string(run.result);
   if (run.messages > 0) text += std::string("|") + run.title + "|" + run.text;
   if (run.messages > 1) text += " (and " + std::to_string(run.messages - 1) + " more)";
+  if (!run.escaped.empty()) text += " (exception: " + run.escaped + ")";
   return text;
 }
 

@@ -35,13 +35,16 @@ struct ShownRun {
   std::int32_t messages = 0;
   std::string title;
   std::string text;
+  std::string escaped;  // an exception that left the activation (ActivateCatching), if one did
 };
 
-// Activates `host` once, with its earlier messages cleared.
+// Activates `host` once, with its earlier messages cleared; an exception
+// leaving the command is caught and kept in `escaped`.
 ShownRun ActivateAndRecord(host::SimHost& host, ActivateFunction activate);
 
 // "result R", then "|TITLE|TEXT" of the last message shown and "(and N more)"
-// when there were more: for comparisons and failure reports.
+// when there were more, and " (exception: WHAT)" when one left the command:
+// for comparisons and failure reports.
 std::string Describe(const ShownRun& run);
 // Describe of a run that returned 0 and showed one report with `text`.
 std::string DescribeReport(const std::string& text);

@@ -2,16 +2,39 @@
 
 #include <cstdio>
 
+#include "measure/LaneKernel.h"
 #include "measure/ReferenceLength.h"
 #include "tests/support/InProcess.h"
+#include "tests/support/PortableLanes.h"
 #include "tests/support/RandomScenes.h"
 
 namespace curvetally::testing {
 
-KernelComparison CompareKernelsWithReference(std::uint64_t seeds) {
-  KernelComparison comparison;
+std::vector<KernelCase> KernelCases() {
+  std::vector<KernelCase> cases;
   for (const KernelRow& row : Kernels()) {
-    if (KernelFor(row) != nullptr) comparison.kernels.push_back(&row);
+    const BatchKernel kernel = KernelFor(row);
+    cases.push_back({row.name, kernel, kernel != nullptr ? "" : std::string("this processor lacks ") + row.feature});
+  }
+  // The weights spread once a batch at width 2, as SSE2 has them, and at
+  // each use at the wider ones, as AVX2 and AVX-512 have them.
+  cases.push_back({"portable2", MeasureBatchLanes<PortableLanes<2, true>>, ""});
+  cases.push_back({"portable4", MeasureBatchLanes<PortableLanes<4, false>>, ""});
+  cases.push_back({"portable8", MeasureBatchLanes<PortableLanes<8, false>>, ""});
+  cases.push_back({"portable16", MeasureBatchLanes<PortableLanes<16, false>>, ""});
+  return cases;
+}
+
+KernelComparison CompareKernelsWithReference(const std::vector<KernelCase>& cases, std::uint64_t seeds) {
+  KernelComparison comparison;
+  std::vector<const KernelCase*> running;
+  for (const KernelCase& one : cases) {
+    if (one.kernel != nullptr) {
+      running.push_back(&one);
+      comparison.kernels.push_back(one.name);
+    } else {
+      comparison.notRun.push_back(one.name + " (" + one.notRunHere + ")");
+    }
   }
   comparison.digest = 0xcbf29ce484222325u;  // FNV-1a over the totals' bits
   for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
@@ -24,13 +47,13 @@ KernelComparison CompareKernelsWithReference(std::uint64_t seeds) {
     const std::uint64_t bits = Bits(reference.total);
     for (int byte = 0; byte < 8; ++byte)
       comparison.digest = (comparison.digest ^ ((bits >> (8 * byte)) & 0xFFu)) * 0x100000001b3u;
-    for (const KernelRow* row : comparison.kernels) {
-      const MeasureResult fast = MeasureInProcess(scene, testing::KernelPath(row->kernel));
+    for (const KernelCase* one : running) {
+      const MeasureResult fast = MeasureInProcess(scene, testing::KernelPath(one->kernel));
       ++comparison.compared;
       if (Bits(fast.total) != bits || fast.fault != reference.fault) {
         char text[160];
         std::snprintf(text, sizeof text, "seed %llu, %s: %.17g, the reference %.17g",
-                      static_cast<unsigned long long>(seed), row->name, fast.total, reference.total);
+                      static_cast<unsigned long long>(seed), one->name.c_str(), fast.total, reference.total);
         comparison.mismatch = text;
         return comparison;
       }

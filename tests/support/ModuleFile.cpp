@@ -1,6 +1,8 @@
 #include "tests/support/ModuleFile.h"
 
 #include <cctype>
+#include <exception>
+#include <new>
 
 #include "host/FindCommand.h"
 
@@ -13,6 +15,20 @@ LoadedCommand LoadCommand(const std::string& path) {
       host::FindCommand(*loaded.module.descriptor, kCommandClass, kCommandName, command, loaded.error))
     loaded.activate = command.activate;
   return loaded;
+}
+
+std::int32_t ActivateCatching(host::SimHost& host, ActivateFunction activate, std::string& escaped) {
+  escaped.clear();
+  try {
+    return host.Activate(activate);
+  } catch (const std::bad_alloc& e) {
+    escaped = std::string("std::bad_alloc: ") + e.what();
+  } catch (const std::exception& e) {
+    escaped = std::string("std::exception: ") + e.what();
+  } catch (...) {
+    escaped = "an exception of unknown type";
+  }
+  return -1;
 }
 
 std::string TestNameOf(std::string text) {

@@ -1,6 +1,9 @@
 // curvetally-totals: prints each scene's total as the command computes it,
 // as a 64-bit pattern, by the shipped and the reference measurement, so the
 // bits of different builds (and of the 32-bit Windows build) can be compared.
+// With --kernel first it names the batch kernel the command chose on this
+// processor, "kernel NAME", before the totals: what a test running it as
+// another processor checks.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -8,19 +11,32 @@
 #include <string>
 
 #include "host/Scene.h"
+#include "measure/Kernels.h"
 #include "measure/ReferenceLength.h"
 #include "tests/support/InProcessRun.h"
 
 namespace {
 
+// The kernel table's name for the kernel the command runs here.
+const char* ChosenKernelName() {
+  using namespace curvetally;
+  for (const KernelRow& row : Kernels()) {
+    if (row.kernel == ChosenKernel()) return row.name;
+  }
+  return "none of the table's";
+}
+
 int Totals(int argc, char** argv) {
   using namespace curvetally;
   if (argc < 2) {
-    std::fputs("usage: curvetally-totals SCENE...\n", stderr);
+    std::fputs("usage: curvetally-totals [--kernel] SCENE...\n", stderr);
     return 2;
   }
+  const bool kernel = std::strcmp(argv[1], "--kernel") == 0;
+  const int first = kernel ? 2 : 1;
+  if (kernel) std::printf("kernel %s\n", ChosenKernelName());
   int status = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     host::Scene scene;
     std::string error;
     if (!host::LoadSceneFile(argv[i], scene, error)) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <valgrind/valgrind.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -43,7 +44,7 @@ enum SweepEnd : int {
 // with `failLater`), then runs it normally and unloads it. Runs in a death
 // test's child process, so a crash fails just this point.
 int SweepPoint(const host::Scene& scene, const std::string& expected, std::int64_t n, bool failLater) {
-  const std::int64_t liveBefore = testing::LiveNothrowBlocks();
+  const std::int64_t liveBefore = testing::LiveModuleBlocks();
   testing::LoadedCommand loaded = Load();
   if (loaded.activate == nullptr) {
     std::fprintf(stderr, "the module did not load: %s\n", loaded.error.c_str());
@@ -52,12 +53,12 @@ int SweepPoint(const host::Scene& scene, const std::string& expected, std::int64
   SimHost host(scene);
   testing::ArmAllocationFailure({n, failLater});
   const std::string failed = testing::Describe(testing::ActivateAndRecord(host, loaded.activate));
-  const bool reached = testing::NothrowAllocations() >= n;
+  const bool reached = testing::ModuleAllocations() >= n;
   testing::DisarmAllocationFailure();
   const std::string recovered = testing::Describe(testing::ActivateAndRecord(host, loaded.activate));
   const std::string violation = host.Violation();
   host::UnloadModule(loaded.module);
-  const std::int64_t blocksLeft = testing::LiveNothrowBlocks() - liveBefore;
+  const std::int64_t blocksLeft = testing::LiveModuleBlocks() - liveBefore;
   bool sound = true;
   const auto fail = [&](const std::string& what) {
     std::fprintf(stderr, "%s\n", what.c_str());
@@ -84,7 +85,7 @@ TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
   std::int64_t injected = 0;
   std::int64_t highest = 0;
   for (const bool failLater : {false, true}) {
-    for (std::int64_t n = 1;; ++n) {
+    const std::int64_t points = testing::FailEachAllocationInTurn([&](std::int64_t n) {
       int status = -1;
       const auto endedSoundly = [&status](int s) {
         status = s;
@@ -93,10 +94,10 @@ TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
       EXPECT_EXIT(std::_Exit(SweepPoint(scene, expected, n, failLater)), endedSoundly, "")
           << "failing allocation " << n << (failLater ? " and later" : "");
       // Past the run's last allocation, or a point that failed (said above).
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != kSound) break;
-      ++injected;
-      if (n > highest) highest = n;
-    }
+      return WIFEXITED(status) && WEXITSTATUS(status) == kSound;
+    });
+    injected += points;
+    highest = std::max(highest, points);
   }
   std::printf("allocation failure points injected: %lld, the highest N: %lld\n", static_cast<long long>(injected),
               static_cast<long long>(highest));
@@ -113,7 +114,7 @@ long ResidentKiB() {
 
 TEST(ModuleFile, LoadCyclesLeaveNothingBehind) {
   const host::Scene scene = testing::SceneOf({{{{0, 0, 0}, {1, 2, 0.5}, {3, 1, -1}, {4, 4, 2}, {6, 0, 1}}}});
-  const std::int64_t liveBefore = testing::LiveNothrowBlocks();
+  const std::int64_t liveBefore = testing::LiveModuleBlocks();
   long residentAt10 = 0;
   constexpr int kCycles = 1000;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
@@ -124,7 +125,7 @@ TEST(ModuleFile, LoadCyclesLeaveNothingBehind) {
     ASSERT_EQ(LastMessage(host), "14.313727 m") << "cycle " << cycle;
     host::UnloadModule(loaded.module);
     ASSERT_FALSE(host::ModuleResident(CURVETALLY_MODULE_FILE)) << "the module stayed loaded after cycle " << cycle;
-    ASSERT_EQ(testing::LiveNothrowBlocks(), liveBefore) << "blocks left after cycle " << cycle;
+    ASSERT_EQ(testing::LiveModuleBlocks(), liveBefore) << "blocks left after cycle " << cycle;
     if (cycle == 10) residentAt10 = ResidentKiB();
   }
   const long residentAtEnd = ResidentKiB();
@@ -179,7 +180,7 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
     expected.push_back(text);
   }
   ASSERT_EQ(expected.size(), curves.size() + 1) << reference.out;
-  const std::int64_t liveBefore = testing::LiveNothrowBlocks();
+  const std::int64_t liveBefore = testing::LiveModuleBlocks();
   testing::LoadedCommand loaded = Load();
   ASSERT_NE(loaded.activate, nullptr) << loaded.error;
   SimHost host(scene);
@@ -197,11 +198,11 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
     ASSERT_EQ(host.Activate(loaded.activate), 0);
     ASSERT_EQ(LastMessage(host), expected[selected]) << "run " << run << " with " << selected << " curves";
     // The queue holds at most its slot array and one point array a slot.
-    ASSERT_LE(testing::LiveNothrowBlocks() - liveBefore, 1 + 120) << "run " << run;
+    ASSERT_LE(testing::LiveModuleBlocks() - liveBefore, 1 + 120) << "run " << run;
   }
   ASSERT_EQ(host.Violation(), "");
   host::UnloadModule(loaded.module);
-  EXPECT_EQ(testing::LiveNothrowBlocks(), liveBefore);
+  EXPECT_EQ(testing::LiveModuleBlocks(), liveBefore);
 }
 
 }  // namespace
