@@ -1,6 +1,6 @@
 #include "bench/CountingAllocator.h"
 
-#include "tests/support/ReplacedNew.h"
+#include "harness/ReplacedNew.h"
 
 namespace curvetally {
 namespace {
@@ -9,11 +9,11 @@ bench::AllocationCounts counts{};
 
 }  // namespace
 
-bool testing::AllocationAllowed(const BlockRequest&) { return true; }
+bool harness::AllocationAllowed(const harness::BlockRequest&) { return true; }
 
 // Only array and over-aligned blocks, the forms the module asks for: the
 // host's containers take plain blocks.
-bool testing::BlockAllocated(const BlockRequest& request) {
+bool harness::BlockAllocated(const harness::BlockRequest& request) {
   if (!request.arrayForm && !request.overAligned) return false;
   if (request.nothrowForm) ++counts.allocations;
   counts.liveBytes += static_cast<std::int64_t>(request.size);
@@ -21,7 +21,7 @@ bool testing::BlockAllocated(const BlockRequest& request) {
   return true;
 }
 
-void testing::BlockReleased(std::size_t size, bool counted) {
+void harness::BlockReleased(std::size_t size, bool counted) {
   if (counted) counts.liveBytes -= static_cast<std::int64_t>(size);
 }
 

@@ -1,6 +1,6 @@
 // Counts the module's allocations: it allocates only through the nothrow
 // forms of operator new (arrays, and its over-aligned batch), which this
-// benchmark replaces with every other form (tests/support/ReplacedNew.h).
+// benchmark replaces with every other form (harness/ReplacedNew.h).
 // Bytes are counted for every array and over-aligned block, nearly all of
 // them the module's: the host's containers take plain blocks.
 #pragma once

@@ -40,7 +40,7 @@
 #include "measure/Report.h"
 #include "module/Activation.h"
 #include "module/HostInterface.h"
-#include "tests/support/InProcessRun.h"
+#include "harness/InProcessRun.h"
 
 namespace curvetally::bench {
 namespace {
@@ -115,16 +115,16 @@ struct PathRun {
 bool BenchScene(const SceneShape& shape, const Options& options) {
   host::SimHost host(BuildScene(shape));
   std::vector<PathRun> paths;
-  paths.push_back({"reference", [&host] { return testing::MeasureInProcess(host, MeasureCurvesReference); }});
+  paths.push_back({"reference", [&host] { return harness::MeasureInProcess(host, MeasureCurvesReference); }});
   paths.push_back({std::string("shipped (") + ChosenName() + ")", [&host] {
                      host.ClearMessages();
                      host.Activate(ActivateCommand);
                      return MeasureResult{0.0, MeasureFault::none};
                    }});
   for (const Width& width : AvailableWidths()) {
-    const testing::MeasurePath path = testing::KernelPath(width.row->kernel);
+    const harness::MeasurePath path = harness::KernelPath(width.row->kernel);
     paths.push_back(
-        {std::string(width.row->name) + " alone", [&host, path] { return testing::MeasureInProcess(host, path); }});
+        {std::string(width.row->name) + " alone", [&host, path] { return harness::MeasureInProcess(host, path); }});
   }
   std::vector<MeasureResult> results(paths.size());
   std::vector<std::function<void()>> contenders;

@@ -71,7 +71,7 @@ echo "== the demo, in a build tree of its own"
 grep -qx 'CURVETALLY_TESTS:BOOL=ON' build/native/CMakeCache.txt  # the test build is as it was
 
 echo "== the same bits on every build"
-cmake --preset debug -DCURVETALLY_TESTS=OFF >/dev/null
+cmake --preset debug -DCURVETALLY_TESTS=ON >/dev/null  # curvetally-totals builds with the tests
 cmake --build --preset debug -j "$jobs" --target curvetally-totals >/dev/null
 scenes=(examples/*.scene tests/scenes/*.scene)
 build/native/bin/curvetally-totals "${scenes[@]}" >build/native/totals.txt

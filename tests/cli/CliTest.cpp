@@ -1,5 +1,7 @@
 // curvetally-host run as a user runs it, loading the real module file.
-// CURVETALLY_HOST_COMMAND may name another way to start it (under Wine, say).
+// CURVETALLY_WINDOWS_BUILD names a Windows build whose host and module run
+// instead, under Wine; CURVETALLY_HOST_COMMAND may name another way to start
+// the host, CURVETALLY_MODULE_FILE another module.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -33,9 +35,15 @@ fs::path WorkDir() {
 }
 
 // The module file the host runs by default (the Windows DLL under Wine).
-fs::path ModuleFile() { return testing::FromEnvironment("CURVETALLY_MODULE_FILE", CURVETALLY_MODULE_FILE); }
+fs::path ModuleFile() {
+  return testing::FromEnvironment("CURVETALLY_MODULE_FILE",
+                                  testing::BuildFile("bin/curvetally.p", CURVETALLY_MODULE_FILE));
+}
 
-std::string HostCommand() { return testing::FromEnvironment("CURVETALLY_HOST_COMMAND", "'" CURVETALLY_HOST_EXE "'"); }
+std::string HostCommand() {
+  return testing::FromEnvironment("CURVETALLY_HOST_COMMAND",
+                                  testing::ProgramCommand("curvetally-host.exe", "'" CURVETALLY_HOST_EXE "'"));
+}
 
 // Every case skips, saying why, where this machine cannot start the host (a
 // Windows build whose Wine loader it lacks or cannot run).

@@ -4,9 +4,10 @@
 // kernel this processor runs and the scalar form, for its bits, and run
 // through the real module file by the command-line host for its text.
 //
-// CURVETALLY_HOST_COMMAND may name another way to start the host, and
-// CURVETALLY_TOTALS_COMMAND a curvetally-totals to compare bits with too
-// (both under Wine, say).
+// CURVETALLY_WINDOWS_BUILD names a Windows build whose host runs instead,
+// under Wine, and whose curvetally-totals is compared bit for bit too;
+// CURVETALLY_HOST_COMMAND and CURVETALLY_TOTALS_COMMAND may name other ways
+// to start them.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -57,12 +58,16 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 const fs::path kManifest = CURVETALLY_SOURCE_DIR "/tests/corpus/manifest.txt";
 
+std::string HostCommand() {
+  return testing::FromEnvironment("CURVETALLY_HOST_COMMAND",
+                                  testing::ProgramCommand("curvetally-host.exe", Quoted(CURVETALLY_HOST_EXE)));
+}
+
 class Corpus : public ::testing::Test {
  protected:
   void SetUp() override {
     // Every case skips, saying why, where this machine cannot start the host.
-    const std::string why = testing::WhyTheHostCannotStart(
-        testing::FromEnvironment("CURVETALLY_HOST_COMMAND", Quoted(CURVETALLY_HOST_EXE)));
+    const std::string why = testing::WhyTheHostCannotStart(HostCommand());
     if (!why.empty()) GTEST_SKIP() << why;
     rows = testing::ReadManifest(kManifest);
     ASSERT_FALSE(rows.empty()) << kManifest;
@@ -90,7 +95,8 @@ TEST_F(Corpus, TotalsHaveTheReferenceBits) {
     }
   }
   // Another build's totals program, given all scenes at once.
-  const std::string totals = testing::FromEnvironment("CURVETALLY_TOTALS_COMMAND", "");
+  const std::string totals =
+      testing::FromEnvironment("CURVETALLY_TOTALS_COMMAND", testing::ProgramCommand("curvetally-totals.exe", ""));
   if (totals.empty()) return;
   std::string command = totals;
   for (const Expected& row : rows) command += " " + Quoted(row.scene);
@@ -112,7 +118,7 @@ TEST_F(Corpus, TotalsHaveTheReferenceBits) {
 }
 
 TEST_F(Corpus, HostShowsTheReferenceText) {
-  const std::string host = testing::FromEnvironment("CURVETALLY_HOST_COMMAND", Quoted(CURVETALLY_HOST_EXE));
+  const std::string host = HostCommand();
   for (const Expected& row : rows) {
     int status;
     const std::string out = RunCommand(host + " " + Quoted(row.scene), status);

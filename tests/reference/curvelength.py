@@ -270,7 +270,7 @@ def measure_text(text):
 
 
 # ---------------------------------------------------------------- worked totals
-# Small curves whose totals are known (also in tests/host/MeasureTest.cpp).
+# Small curves whose totals are known (also in tests/inprocess/MeasureTest.cpp).
 
 def _one(points, flags=1):
     return [(flags, points)]

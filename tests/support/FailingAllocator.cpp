@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "tests/support/ReplacedNew.h"
+#include "harness/ReplacedNew.h"
 
 #ifndef CURVETALLY_MODULE_FILE
 #error "the failing allocator needs the module file's path, CURVETALLY_MODULE_FILE"
@@ -36,6 +36,33 @@ bool FromModule(const void* caller) {
 
 }  // namespace
 
+void ArmAllocationFailure(AllocationFailure f) {
+  failure = f;
+  allocations = 0;
+  armed = true;
+}
+
+void DisarmAllocationFailure() { armed = false; }
+std::int64_t ModuleAllocations() { return allocations; }
+std::int64_t LiveModuleBlocks() { return liveBlocks; }
+
+std::int64_t FailEachAllocationInTurn(const std::function<bool(std::int64_t n)>& point) {
+  std::int64_t n = 1;
+  while (point(n)) ++n;
+  return n - 1;
+}
+
+}  // namespace curvetally::testing
+
+// The harness's hooks, called for every block of the program.
+namespace curvetally::harness {
+
+using testing::allocations;
+using testing::armed;
+using testing::failure;
+using testing::FromModule;
+using testing::liveBlocks;
+
 bool AllocationAllowed(const BlockRequest& request) {
   if (!FromModule(request.caller)) return true;
   ++allocations;
@@ -54,20 +81,4 @@ void BlockReleased(std::size_t, bool counted) {
   if (counted) --liveBlocks;
 }
 
-void ArmAllocationFailure(AllocationFailure f) {
-  failure = f;
-  allocations = 0;
-  armed = true;
-}
-
-void DisarmAllocationFailure() { armed = false; }
-std::int64_t ModuleAllocations() { return allocations; }
-std::int64_t LiveModuleBlocks() { return liveBlocks; }
-
-std::int64_t FailEachAllocationInTurn(const std::function<bool(std::int64_t n)>& point) {
-  std::int64_t n = 1;
-  while (point(n)) ++n;
-  return n - 1;
-}
-
-}  // namespace curvetally::testing
+}  // namespace curvetally::harness

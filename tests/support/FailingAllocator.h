@@ -1,5 +1,5 @@
 // Fails the module's allocations as a test tells it, through the replaced
-// operator new (tests/support/ReplacedNew.h), in every form: a nothrow form
+// operator new (harness/ReplacedNew.h), in every form: a nothrow form
 // returns null and a throwing one throws std::bad_alloc, as an exhausted heap
 // does. The module's allocations are the blocks asked for by code of the
 // module file (CURVETALLY_MODULE_FILE) loaded into this program, which

@@ -11,9 +11,15 @@
 #include "measure/Measurement.h"
 #include "measure/Report.h"
 #include "measure/Vec3.h"
-#include "tests/support/InProcessRun.h"
+#include "harness/InProcessRun.h"
 
 namespace curvetally::testing {
+
+// The harness's in-process runner, beside the overload below that serves a
+// scene.
+using harness::KernelPath;
+using harness::MeasureInProcess;
+using harness::MeasurePath;
 
 struct CurveSpec {
   std::vector<Vec3> points;

@@ -28,6 +28,17 @@ std::string FromEnvironment(const char* name, const std::string& otherwise) {
   return value != nullptr && *value != '\0' ? value : otherwise;
 }
 
+std::string ProgramCommand(const std::string& program, const std::string& native) {
+  const std::string build = FromEnvironment("CURVETALLY_WINDOWS_BUILD", "");
+  if (build.empty()) return native;
+  return "'" CURVETALLY_SOURCE_DIR "/scripts/wine.sh' --build '" + build + "' '" + build + "/bin/" + program + "'";
+}
+
+std::string BuildFile(const std::string& relative, const std::string& native) {
+  const std::string build = FromEnvironment("CURVETALLY_WINDOWS_BUILD", "");
+  return build.empty() ? native : build + "/" + relative;
+}
+
 TempFolder::TempFolder(const std::string& prefix)
     : path(fs::temp_directory_path() / (prefix + std::to_string(::getpid()))) {
   fs::create_directories(path);

@@ -21,6 +21,14 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 // The environment variable `name`, or `otherwise` when it is unset or empty.
 std::string FromEnvironment(const char* name, const std::string& otherwise);
 
+// Tests that run the command line again for a Windows build, under Wine, are
+// told the build tree by CURVETALLY_WINDOWS_BUILD. The shell command that
+// runs that build's `program` (curvetally-host.exe, say) under Wine, in its
+// environment (scripts/wine.sh), or `native` when no build is named.
+std::string ProgramCommand(const std::string& program, const std::string& native);
+// The file `relative` (bin/curvetally.p, say) of that build, or `native`.
+std::string BuildFile(const std::string& relative, const std::string& native);
+
 // A folder of this process's own under the temporary folder, removed with
 // everything in it when the object goes, whatever the tests' results.
 struct TempFolder {

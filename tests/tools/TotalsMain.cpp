@@ -13,7 +13,7 @@
 #include "host/Scene.h"
 #include "measure/Kernels.h"
 #include "measure/ReferenceLength.h"
-#include "tests/support/InProcessRun.h"
+#include "harness/InProcessRun.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ int Totals(int argc, char** argv) {
       return 2;
     }
     host::SimHost simHost(scene);
-    const MeasureResult shipped = testing::MeasureInProcess(simHost);
-    const MeasureResult reference = testing::MeasureInProcess(simHost, MeasureCurvesReference);
+    const MeasureResult shipped = harness::MeasureInProcess(simHost);
+    const MeasureResult reference = harness::MeasureInProcess(simHost, MeasureCurvesReference);
     std::uint64_t a;
     std::uint64_t b;
     std::memcpy(&a, &shipped.total, sizeof a);

@@ -16,7 +16,7 @@ using host::HostSettings;
 using host::SimHost;
 using Lines = std::vector<std::string>;
 
-// The in-process runner (tests/support/InProcessRun.h) takes the
+// The in-process runner (harness/InProcessRun.h) takes the
 // activation's steps: on every host setup that decides the run's course it
 // makes the same host calls as ActivateCommand, less the message. What those
 // calls must be is the contract table's (tests/contract/ContractTable.cpp).

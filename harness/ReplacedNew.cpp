@@ -1,10 +1,10 @@
-#include "tests/support/ReplacedNew.h"
+#include "harness/ReplacedNew.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
-namespace curvetally::testing {
+namespace curvetally::harness {
 namespace {
 
 // Each block carries, just before the aligned address handed out, its size,
@@ -46,12 +46,12 @@ void Release(void* p) {
 }
 
 }  // namespace
-}  // namespace curvetally::testing
+}  // namespace curvetally::harness
 
-using curvetally::testing::Allocate;
-using curvetally::testing::AllocateOrThrow;
-using curvetally::testing::BlockRequest;
-using curvetally::testing::Release;
+using curvetally::harness::Allocate;
+using curvetally::harness::AllocateOrThrow;
+using curvetally::harness::BlockRequest;
+using curvetally::harness::Release;
 
 // The caller is read here, in the operator itself, so that it is the code
 // that asked for the block. Every form goes through one pair, so any delete

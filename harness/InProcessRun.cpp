@@ -1,10 +1,10 @@
-#include "tests/support/InProcessRun.h"
+#include "harness/InProcessRun.h"
 
 #include "curves/CurveQueue.h"
 #include "measure/CollectAndMeasure.h"
 #include "module/Activation.h"
 
-namespace curvetally::testing {
+namespace curvetally::harness {
 namespace {
 
 // What one run takes in and hands back, through the server data the host
@@ -45,4 +45,4 @@ MeasurePath KernelPath(BatchKernel kernel) {
   return path;
 }
 
-}  // namespace curvetally::testing
+}  // namespace curvetally::harness

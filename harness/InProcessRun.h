@@ -1,7 +1,7 @@
 // The command run in-process against the simulated host, for tools, tests
 // and benchmarks that need the total as a double rather than as the
-// message's text. It links the module's insides, so it lives with the test
-// support rather than in host/.
+// message's text. It links the module's insides, so it lives in the harness
+// that the tests and the benchmark share, not in host/.
 #pragma once
 
 #include "curves/CurveRecord.h"
@@ -10,7 +10,7 @@
 #include "measure/Kernels.h"
 #include "measure/Measurement.h"
 
-namespace curvetally::testing {
+namespace curvetally::harness {
 
 // The measurement an in-process run takes of the selected curves: the
 // shipped one with `kernel` (the chosen one when null), or, when `curves` is
@@ -37,4 +37,4 @@ MeasureResult MeasureInProcess(host::SimHost& host, const MeasurePath& path = {}
 // setting).
 MeasurePath KernelPath(BatchKernel kernel);
 
-}  // namespace curvetally::testing
+}  // namespace curvetally::harness

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-namespace curvetally::testing {
+namespace curvetally::harness {
 
 // One block as operator new was asked for it.
 struct BlockRequest {
@@ -30,4 +30,4 @@ bool AllocationAllowed(const BlockRequest& request);
 bool BlockAllocated(const BlockRequest& request);
 void BlockReleased(std::size_t size, bool counted);
 
-}  // namespace curvetally::testing
+}  // namespace curvetally::harness
