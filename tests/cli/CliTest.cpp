@@ -40,10 +40,7 @@ fs::path ModuleFile() {
                                   testing::BuildFile("bin/curvetally.p", CURVETALLY_MODULE_FILE));
 }
 
-std::string HostCommand() {
-  return testing::FromEnvironment("CURVETALLY_HOST_COMMAND",
-                                  testing::ProgramCommand("curvetally-host.exe", "'" CURVETALLY_HOST_EXE "'"));
-}
+std::string HostCommand() { return testing::HostCommand("'" CURVETALLY_HOST_EXE "'"); }
 
 // Every case skips, saying why, where this machine cannot start the host (a
 // Windows build whose Wine loader it lacks or cannot run).

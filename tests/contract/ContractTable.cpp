@@ -436,7 +436,7 @@ const PointId* LongArray() {
   return ids != MAP_FAILED ? static_cast<const PointId*>(ids) : nullptr;
 }
 
-// Hands the first record over as the row says.
+// Hands a record over as the row says its odd one is.
 void HandOver(const Polygons& p, PolygonInfo& info) {
   static const PointId kSpare[1] = {};
   if (p.count != kAsListed) info.pointCount = p.count;
@@ -512,11 +512,16 @@ struct Seen {
   std::int64_t allocations = 0;  // the module's allocations, from the arming to the run's end
 };
 
-Seen RunOnce(const Row& row, ActivateFunction activate, std::int64_t liveBefore) {
-  SimHost host(SceneOf(row.scene), row.host);
+// The host hands the row's odd record over as the row says.
+void HandOverTheOdd(SimHost& host, const Row& row) {
   host.polygonHook = [&row](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
     if (index == static_cast<std::size_t>(row.scene.odd)) HandOver(row.scene, info);
   };
+}
+
+Seen RunOnce(const Row& row, ActivateFunction activate, std::int64_t liveBefore) {
+  SimHost host(SceneOf(row.scene), row.host);
+  HandOverTheOdd(host, row);
   Seen seen;
   // Every activation of the row; what leaves one as an exception is kept.
   const auto activateOnce = [&] {
@@ -552,9 +557,7 @@ std::int64_t AllocationsOfARun(const Row& row) {
   if (loaded.activate == nullptr) return 0;
   testing::ArmAllocationFailure({});
   SimHost host(SceneOf(row.scene), row.host);
-  host.polygonHook = [&row](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
-    if (index == static_cast<std::size_t>(row.scene.odd)) HandOver(row.scene, info);
-  };
+  HandOverTheOdd(host, row);
   std::string escaped;
   testing::ActivateCatching(host, loaded.activate, escaped);
   EXPECT_EQ(escaped, "") << "an exception left ActivateCommand";

@@ -6,8 +6,7 @@
 //
 // CURVETALLY_WINDOWS_BUILD names a Windows build whose host runs instead,
 // under Wine, and whose curvetally-totals is compared bit for bit too;
-// CURVETALLY_HOST_COMMAND and CURVETALLY_TOTALS_COMMAND may name other ways
-// to start them.
+// CURVETALLY_HOST_COMMAND may name another way to start the host.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -58,10 +57,7 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 const fs::path kManifest = CURVETALLY_SOURCE_DIR "/tests/corpus/manifest.txt";
 
-std::string HostCommand() {
-  return testing::FromEnvironment("CURVETALLY_HOST_COMMAND",
-                                  testing::ProgramCommand("curvetally-host.exe", Quoted(CURVETALLY_HOST_EXE)));
-}
+std::string HostCommand() { return testing::HostCommand(Quoted(CURVETALLY_HOST_EXE)); }
 
 class Corpus : public ::testing::Test {
  protected:
@@ -95,8 +91,7 @@ TEST_F(Corpus, TotalsHaveTheReferenceBits) {
     }
   }
   // Another build's totals program, given all scenes at once.
-  const std::string totals =
-      testing::FromEnvironment("CURVETALLY_TOTALS_COMMAND", testing::ProgramCommand("curvetally-totals.exe", ""));
+  const std::string totals = testing::ProgramCommand("curvetally-totals.exe", "");
   if (totals.empty()) return;
   std::string command = totals;
   for (const Expected& row : rows) command += " " + Quoted(row.scene);

@@ -39,6 +39,10 @@ std::string BuildFile(const std::string& relative, const std::string& native) {
   return build.empty() ? native : build + "/" + relative;
 }
 
+std::string HostCommand(const std::string& nativeHost) {
+  return FromEnvironment("CURVETALLY_HOST_COMMAND", ProgramCommand("curvetally-host.exe", nativeHost));
+}
+
 TempFolder::TempFolder(const std::string& prefix)
     : path(fs::temp_directory_path() / (prefix + std::to_string(::getpid()))) {
   fs::create_directories(path);

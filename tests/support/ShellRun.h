@@ -28,6 +28,9 @@ std::string FromEnvironment(const char* name, const std::string& otherwise);
 std::string ProgramCommand(const std::string& program, const std::string& native);
 // The file `relative` (bin/curvetally.p, say) of that build, or `native`.
 std::string BuildFile(const std::string& relative, const std::string& native);
+// The shell command that starts the host under test: CURVETALLY_HOST_COMMAND
+// when it is set, else that build's host under Wine, else `nativeHost`.
+std::string HostCommand(const std::string& nativeHost);
 
 // A folder of this process's own under the temporary folder, removed with
 // everything in it when the object goes, whatever the tests' results.
