@@ -36,7 +36,7 @@
 #include "host/FindCommand.h"
 #include "host/ModuleLoader.h"
 #include "host/ProgramPath.h"
-#include "measure/ReferenceLength.h"
+#include "harness/ReferenceLength.h"
 #include "measure/Report.h"
 #include "module/Activation.h"
 #include "module/HostInterface.h"

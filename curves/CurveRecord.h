@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "curves/HostIds.h"
+#include "module/HostIds.h"
 #include "curves/PointIdList.h"
 
 namespace curvetally {

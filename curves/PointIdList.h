@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "curves/HostIds.h"
+#include "module/HostIds.h"
 
 namespace curvetally {
 

@@ -14,28 +14,30 @@ struct InProcessRun {
   MeasureResult result;
 };
 
-MeasureResult MeasureOpenEdit(const MeasurePath& path) {
-  if (path.curves == nullptr) return CollectAndMeasure(path.kernel != nullptr ? path.kernel : ChosenKernel());
-  const MeasureFault fault = CollectSelectedCurves();
-  return fault != MeasureFault::none ? MeasureResult{0.0, fault} : path.curves(CurveQueue);
+// The run's measurement, kept where the command shows it.
+MeasureResult MeasureAndKeep(void* data) {
+  InProcessRun& run = *static_cast<InProcessRun*>(data);
+  const MeasurePath& path = *run.path;
+  if (path.curves == nullptr) {
+    run.result = CollectAndMeasure(path.kernel != nullptr ? path.kernel : ChosenKernel());
+  } else {
+    const MeasureFault fault = CollectSelectedCurves();
+    run.result = fault != MeasureFault::none ? MeasureResult{0.0, fault} : path.curves(CurveQueue);
+  }
+  return run.result;
 }
 
-// ActivateCommand's steps, with the result kept instead of shown.
-std::int32_t CT_HOSTCALL ActivateKeepingResult(std::int32_t version, HostGlobalFunction lookup, void* local,
-                                               void* serverData) {
-  InProcessRun& run = *static_cast<InProcessRun*>(serverData);
-  std::int32_t result = kActivationDone;
-  if (!StartActivation(version, lookup, local, result)) return result;
-  if (BeginActivationEdit()) run.result = MeasureOpenEdit(*run.path);
-  EndActivationEdit();
-  return kActivationDone;
+// The command's activation with the run's measurement in place of its own.
+std::int32_t CT_HOSTCALL ActivateMeasuring(std::int32_t version, HostGlobalFunction lookup, void* local,
+                                           void* serverData) {
+  return RunActivation(version, lookup, local, {MeasureAndKeep, serverData});
 }
 
 }  // namespace
 
 MeasureResult MeasureInProcess(host::SimHost& host, const MeasurePath& path) {
   InProcessRun run{&path, {0.0, MeasureFault::editRefused}};
-  host.Activate(ActivateKeepingResult, &run);
+  host.Activate(ActivateMeasuring, &run);
   return run.result;
 }
 

@@ -25,11 +25,10 @@ struct MeasurePath {
   Curves curves = nullptr;
 };
 
-// The module's own activation steps (module/Activation.h), with the result
-// kept where the command shows it: checks the version, acquires the message
-// service, binds, begins an edit, collects the selected curves and measures
-// them by `path`, then ends the edit. A run that ends before measuring gives
-// editRefused.
+// One activation of the command on `host` (module/Activation.h's
+// RunActivation), measuring by `path` and keeping the result where the
+// command shows it; the host sees every call the command makes, the report
+// included. A run that ends before measuring gives editRefused.
 MeasureResult MeasureInProcess(host::SimHost& host, const MeasurePath& path = {});
 
 // The shipped measurement with `kernel` in place of the chosen one: how

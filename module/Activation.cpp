@@ -8,6 +8,10 @@
 namespace curvetally {
 namespace {
 
+// The command's own measurement: the selected curves with the kernel chosen
+// for this processor.
+MeasureResult MeasureSelectedCurves(void* /*data*/) { return CollectAndMeasure(ChosenKernel()); }
+
 // One info message, while the edit is still open: the title and the total,
 // or why there is none.
 void ShowReport(const MeasureResult& result) {
@@ -20,39 +24,22 @@ void ShowReport(const MeasureResult& result) {
 
 MessageFuncs* MessageService = nullptr;
 
-bool StartActivation(std::int32_t version, HostGlobalFunction lookup, void* local, std::int32_t& result) {
-  result = kActivationDone;
-  if (version != kCommandInterfaceVersion) {
-    result = kActivationBadVersion;
-    return false;
-  }
+std::int32_t RunActivation(std::int32_t version, HostGlobalFunction lookup, void* local, SelectionMeasure measure) {
+  if (version != kCommandInterfaceVersion) return kActivationBadVersion;
   MessageService = static_cast<MessageFuncs*>(lookup("Info Messages 2", kUseAcquire));
-  if (MessageService == nullptr) {
-    result = kActivationNoMessages;
-    return false;
-  }
-  return BindHostServices(lookup, static_cast<CommandLocal*>(local)) != nullptr;
+  if (MessageService == nullptr) return kActivationNoMessages;
+  if (BindHostServices(lookup, static_cast<CommandLocal*>(local)) == nullptr) return kActivationDone;
+  // A refused edit is shown in place of a total, so the user is never left
+  // without a message.
+  const bool editOpen = BeginMeshEdit(kNoPointBuffer, kNoPolygonBuffer, kUserSelection) != 0;
+  ShowReport(editOpen ? measure.measure(measure.data) : MeasureResult{0.0, MeasureFault::editRefused});
+  EndMeshEdit(kEditNoError, kSelectionUnchanged);
+  return kActivationDone;
 }
-
-bool BeginActivationEdit() { return BeginMeshEdit(kNoPointBuffer, kNoPolygonBuffer, kUserSelection) != 0; }
-
-void MeasureSelectedCurves() { ShowReport(CollectAndMeasure(ChosenKernel())); }
-
-void EndActivationEdit() { EndMeshEdit(kEditNoError, kSelectionUnchanged); }
 
 extern "C" std::int32_t CT_HOSTCALL ActivateCommand(std::int32_t version, HostGlobalFunction lookup, void* local,
                                                     void* /*serverData*/) {
-  std::int32_t result = kActivationDone;
-  if (!StartActivation(version, lookup, local, result)) return result;
-  if (BeginActivationEdit()) {
-    MeasureSelectedCurves();
-  } else {
-    // The refusal is shown in place of a total, so the user is never left
-    // without a message.
-    ShowReport({0.0, MeasureFault::editRefused});
-  }
-  EndActivationEdit();
-  return kActivationDone;
+  return RunActivation(version, lookup, local, {MeasureSelectedCurves, nullptr});
 }
 
 }  // namespace curvetally

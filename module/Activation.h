@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "measure/Measurement.h"
 #include "module/HostInterface.h"
 
 namespace curvetally {
@@ -11,23 +12,24 @@ constexpr std::int32_t kActivationDone = 0;
 constexpr std::int32_t kActivationBadVersion = 1;
 constexpr std::int32_t kActivationNoMessages = 2;
 
+// The command's entry, as the server list hands it to the host.
 extern "C" std::int32_t CT_HOSTCALL ActivateCommand(std::int32_t version, HostGlobalFunction lookup, void* local,
                                                     void* serverData);
 
-// ActivateCommand's steps, in its order. The in-process runner for tests
-// and tools takes the same ones, keeping the result where ActivateCommand
-// shows it.
+// How a run measures the selection once its edit is open: the command's own
+// measurement, or one a test or tool puts in its place (a forced kernel, the
+// reference). Called at most once a run, with `data`.
+struct SelectionMeasure {
+  MeasureResult (*measure)(void* data);
+  void* data;
+};
 
-// Checks the version, acquires "Info Messages 2" into MessageService and
-// binds the host context. True when the run goes on to the edit; otherwise
-// the activation returns `result` at once.
-bool StartActivation(std::int32_t version, HostGlobalFunction lookup, void* local, std::int32_t& result);
-// Begins the run's mesh edit; false when the host refused it.
-bool BeginActivationEdit();
-// Collects and measures the selected curves with the chosen kernel and shows
-// the result through MessageService. Only with the edit open.
-void MeasureSelectedCurves();
-// Ends the run's edit; does nothing when the host refused it.
-void EndActivationEdit();
+// Every step of a run, in order: checks the version, acquires "Info Messages
+// 2" into MessageService, binds the host context, begins the mesh edit,
+// measures with `measure` (the edit's refusal is the result when the host
+// refuses it), shows the result's report through MessageService while the
+// edit is open, and ends the edit. Returns the activation's result.
+// ActivateCommand is this with the command's own measurement.
+std::int32_t RunActivation(std::int32_t version, HostGlobalFunction lookup, void* local, SelectionMeasure measure);
 
 }  // namespace curvetally

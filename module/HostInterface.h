@@ -53,7 +53,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "curves/HostIds.h"
+#include "module/HostIds.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define CT_HOSTCALL __cdecl

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -24,12 +26,15 @@
 #include "host/SimHost.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/ModuleFile.h"
+#include "tests/support/ReportTitle.h"
+#include "tests/support/Run.h"
 
 namespace curvetally {
 namespace {
 
 using host::HostSettings;
 using host::SimHost;
+using testing::Route;
 using Lines = std::vector<std::string>;
 
 // ---- What the host hands over ----
@@ -59,20 +64,21 @@ struct Polygons {
 constexpr std::int64_t kUnchecked = -1;
 constexpr std::int64_t kLast = -1;
 constexpr std::int64_t kEach = -2;
+constexpr std::int64_t kLargest = -3;
 
 // Which of the module's allocations the host's process fails, in whatever
 // form the module asks (a nothrow form gets null, a throwing one
 // std::bad_alloc): the n-th (from 1) counted from the module's load or from
 // the run's start, 0 none; kLast: the run's last one; kEach: each of the
-// run's in turn, from the first to the last, each in a load of its own.
-// `largest` also refuses every block of more bytes, as a fragmented 32-bit
-// address space does.
+// run's in turn, from the first to the last, each in a load of its own;
+// kLargest: every block as large as the largest the run asks for when the
+// host serves every point, as a fragmented 32-bit address space refuses a
+// block of any kind that it cannot place.
 struct Fail {
   enum When : std::uint8_t { never, atLoad, inRun };
   When when = never;
   std::int64_t at = 0;
-  bool andLater = false;    // and every one after it, through the run
-  std::size_t largest = 0;  // bytes; 0: no limit
+  bool andLater = false;  // and every one after it, through the run
 };
 
 // ---- What the host sees ----
@@ -87,8 +93,7 @@ const char* const kPointInfo = "pointinfo (as fetched)";
 // order it must ask for them, all borrowed; `missing` answered null.
 Lines Binding(std::vector<std::string> missing = {}) {
   Lines lines = {R"(lookup "Product Info" 0 -> found)"};
-  for (const char* name : {"LWM: Dynamic Monitor", "LWM: State Query 3", "Surface Functions", "LWM: Font List",
-                           "Host Display Info", "File Request", "Info Messages 2", "Directory Info"}) {
+  for (const char* name : testing::kRequiredServices) {
     bool absent = false;
     for (const std::string& m : missing) absent = absent || m == name;
     lines.push_back("lookup \"" + std::string(name) + "\" 0 -> " + (absent ? "null" : "found"));
@@ -106,7 +111,7 @@ Lines Unbound(std::vector<std::string> missing) {
   return Then(Then({kAcquire}, Binding(std::move(missing))), {"result 0"});
 }
 
-std::string Info(const std::string& text) { return "info \"Total length of curves:\" \"" + text + "\""; }
+std::string Info(const std::string& text) { return "info \"" + std::string(testing::kTitle) + "\" \"" + text + "\""; }
 
 // A whole run: bound, the edit begun with no buffers and the user's
 // selection, one scan of the selected layers visiting `polygons`, the
@@ -120,17 +125,16 @@ Lines Shows(int polygons, const std::string& text) {
 
 // The edit refused: no scan, the refusal shown, no done.
 Lines Refused() {
-  return Then(Then({kAcquire}, Binding()),
-              {"begin 0 0 1 -> null", Info("not measured: the host refused the mesh edit"), "result 0"});
+  return Then(Then({kAcquire}, Binding()), {"begin 0 0 1 -> null", Info(testing::kEditRefused), "result 0"});
 }
 
 const Lines kNoMessages = {R"(lookup "Info Messages 2" 1 -> null)", "result 2"};
 const Lines kNoProduct = {kAcquire, R"(lookup "Product Info" 0 -> null)", "result 0"};
 const Lines kBadVersion = {"result 1"};
 
-const char* const kBadList = "not measured: the host gave a curve with a bad point list";
-const char* const kNoPoint = "not measured: the host gave no position for a point of a curve";
-const char* const kNoMemory = "not measured: out of memory";
+const char* const kBadList = testing::kBadPointList;
+const char* const kNoPoint = testing::kNoPosition;
+const char* const kNoMemory = testing::kOutOfMemory;
 
 // Points 0 to n - 1, as a list and as the points asked for.
 std::vector<std::uint32_t> Upto(std::uint32_t n) {
@@ -165,6 +169,14 @@ const Lines kDescriptor = {
 
 // ---- The table ----
 
+struct Row;
+// One value of a row that holds for a list of them: its name, for the
+// failure message, and what it sets.
+struct Value {
+  std::string name;
+  std::function<void(Row&)> apply;
+};
+
 struct Row {
   const char* rule;  // also the test's name
   HostSettings host;
@@ -181,7 +193,52 @@ struct Row {
   // The host activates the command a second time in the load, set up alike;
   // the trace runs on through it, and its points follow " | " in `fetched`.
   bool twice = false;
+  // The rule holds for each of these values, each run as the row with it set.
+  std::vector<Value> each = {};
+  // The routes the row runs by (tests/support/Run.h): the module file, and
+  // where the rule is the same whoever runs the command, the others too.
+  std::vector<Route> routes = {Route::moduleFile};
 };
+
+// Stands for "the points fetched up to the refused block": under kEach and
+// kLargest a row asks that no point be fetched after it.
+const char* const kUpToTheRefusal = "(up to the refusal)";
+
+std::vector<Value> Versions(std::initializer_list<std::int32_t> versions) {
+  std::vector<Value> values;
+  for (const std::int32_t v : versions)
+    values.push_back({"version " + std::to_string(v), [v](Row& row) { row.host.version = v; }});
+  return values;
+}
+
+std::vector<Value> ProductWords(std::initializer_list<std::uint32_t> words) {
+  std::vector<Value> values;
+  for (const std::uint32_t w : words)
+    values.push_back({"product word " + host::HexCode(w), [w](Row& row) { row.host.productWord = w; }});
+  return values;
+}
+
+std::vector<Value> TypeCodes(std::initializer_list<std::uint32_t> codes) {
+  std::vector<Value> values;
+  for (const std::uint32_t c : codes)
+    values.push_back({"type code " + host::HexCode(c), [c](Row& row) { row.scene.type = c; }});
+  return values;
+}
+
+// Each required service missing alone: the binding asks for all eight and
+// fails. "Info Messages 2", which the run acquires first, is missing only
+// when borrowed.
+std::vector<Value> EachRequiredServiceMissing() {
+  std::vector<Value> values;
+  for (const char* name : testing::kRequiredServices) {
+    values.push_back({std::string("no ") + name, [name](Row& row) {
+                        (std::string(name) == "Info Messages 2" ? row.host.missingBorrowed
+                                                                : row.host.missingServices) = {name};
+                        row.trace = Unbound({name});
+                      }});
+  }
+  return values;
+}
 
 const std::vector<std::uint32_t> kNone = {};
 const std::vector<std::uint32_t> kTwo = {0, 1};
@@ -189,8 +246,6 @@ const std::vector<std::uint32_t> kThree = {0, 1, 2};
 const std::string kAll = "0 1 2 3";
 
 // clang-format off
-// The block sizes of the rows below are those of a 64-bit build.
-static_assert(sizeof(void*) == 8, "the block limits are written for 64-bit pointers");
 
 const Row kRows[] = {
     // The descriptor.
@@ -199,20 +254,8 @@ const Row kRows[] = {
     // The interface version: exactly 3, every bit of it; any other gives 1
     // with no host call at all.
     {.rule = "version 3", .host = {.version = 3}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
-    {.rule = "version 2", .host = {.version = 2}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 4", .host = {.version = 4}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 1", .host = {.version = 1}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 0", .host = {.version = 0}, .result = 1, .trace = kBadVersion},
-    {.rule = "version -3", .host = {.version = -3}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 0x7", .host = {.version = 0x7}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 0xB", .host = {.version = 0xB}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 0x83", .host = {.version = 0x83}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 0x103", .host = {.version = 0x103}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 0x8003", .host = {.version = 0x8003}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 0x10003", .host = {.version = 0x10003}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 0x800003", .host = {.version = 0x800003}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 0x1000003", .host = {.version = 0x1000003}, .result = 1, .trace = kBadVersion},
-    {.rule = "version 0x80000003", .host = {.version = INT32_MIN + 3}, .result = 1, .trace = kBadVersion},
+    {.rule = "any other version", .result = 1, .trace = kBadVersion,
+     .each = Versions({2, 4, 1, 0, -3, 0x7, 0xB, 0x83, 0x103, 0x8003, 0x10003, 0x800003, 0x1000003, INT32_MIN + 3})},
     {.rule = "version 4 and no message service", .host = {.version = 4, .missingServices = {"Info Messages 2"}}, .result = 1, .trace = kBadVersion},
 
     // The message service: acquired first; without it 2, and nothing else asked.
@@ -223,46 +266,26 @@ const Row kRows[] = {
     // word, one bit of it in any byte, binds.
     {.rule = "product word 0", .host = {.productWord = 0}, .result = 0, .trace = kNoProduct},
     {.rule = "product word 0 and Directory Info missing", .host = {.missingServices = {"Directory Info"}, .productWord = 0}, .result = 0, .trace = kNoProduct},
-    {.rule = "product word 0x80", .host = {.productWord = 0x80}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
-    {.rule = "product word 0x100", .host = {.productWord = 0x100}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
-    {.rule = "product word 0x8000", .host = {.productWord = 0x8000}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
-    {.rule = "product word 0x10000", .host = {.productWord = 0x10000}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
-    {.rule = "product word 0x800000", .host = {.productWord = 0x800000}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
-    {.rule = "product word 0x1000000", .host = {.productWord = 0x1000000}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
-    {.rule = "product word 0x80000000", .host = {.productWord = 0x80000000u}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
-    {.rule = "product word 0xFFFFFFFF", .host = {.productWord = 0xFFFFFFFFu}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
+    {.rule = "any other product word", .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll,
+     .each = ProductWords({0x80, 0x100, 0x8000, 0x10000, 0x800000, 0x1000000, 0x80000000u, 0xFFFFFFFFu})},
 
     // The eight services: all asked for, in order, even after a missing
     // one; any one missing gives 0 with no edit and no message.
-    {.rule = "no LWM Dynamic Monitor", .host = {.missingServices = {"LWM: Dynamic Monitor"}}, .result = 0, .trace = Unbound({"LWM: Dynamic Monitor"})},
-    {.rule = "no LWM State Query 3", .host = {.missingServices = {"LWM: State Query 3"}}, .result = 0, .trace = Unbound({"LWM: State Query 3"})},
-    {.rule = "no Surface Functions", .host = {.missingServices = {"Surface Functions"}}, .result = 0, .trace = Unbound({"Surface Functions"})},
-    {.rule = "no LWM Font List", .host = {.missingServices = {"LWM: Font List"}}, .result = 0, .trace = Unbound({"LWM: Font List"})},
-    {.rule = "no Host Display Info", .host = {.missingServices = {"Host Display Info"}}, .result = 0, .trace = Unbound({"Host Display Info"})},
-    {.rule = "no File Request", .host = {.missingServices = {"File Request"}}, .result = 0, .trace = Unbound({"File Request"})},
-    {.rule = "no Directory Info", .host = {.missingServices = {"Directory Info"}}, .result = 0, .trace = Unbound({"Directory Info"})},
+    {.rule = "any one service missing", .result = 0, .each = EachRequiredServiceMissing()},
     {.rule = "the first and the last service missing", .host = {.missingServices = {"LWM: Dynamic Monitor", "Directory Info"}}, .result = 0, .trace = Unbound({"LWM: Dynamic Monitor", "Directory Info"})},
-    {.rule = "Info Messages 2 acquired but not borrowed", .host = {.missingBorrowed = {"Info Messages 2"}}, .result = 0, .trace = Unbound({"Info Messages 2"})},
     {.rule = "a service the command does not use missing", .host = {.missingServices = {"Scene Objects"}}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
 
     // The mesh edit refused: the refusal is the message, nothing is scanned.
-    {.rule = "the edit refused", .host = {.refuseEdit = true}, .result = 0, .trace = Refused()},
+    {.rule = "the edit refused", .host = {.refuseEdit = true}, .result = 0, .trace = Refused(),
+     .routes = {Route::moduleFile, Route::inProcess, Route::commandLine}},
     {.rule = "the edit refused with nothing selected", .host = {.refuseEdit = true}, .scene = {.copies = 0}, .result = 0, .trace = Refused()},
 
     // The type code: exactly 'CURV', every bit of every letter.
     {.rule = "type CURV", .scene = {.type = kCurv}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
-    {.rule = "type DURV", .scene = {.type = 0x44555256u}, .result = 0, .trace = Shows(1, "0.000000 m")},
-    {.rule = "type BURV", .scene = {.type = 0x42555256u}, .result = 0, .trace = Shows(1, "0.000000 m")},
-    {.rule = "type CURV with the first letter's high bit", .scene = {.type = 0xC3555256u}, .result = 0, .trace = Shows(1, "0.000000 m")},
-    {.rule = "type CVRV", .scene = {.type = 0x43565256u}, .result = 0, .trace = Shows(1, "0.000000 m")},
-    {.rule = "type CURV with the second letter's high bit", .scene = {.type = 0x43D55256u}, .result = 0, .trace = Shows(1, "0.000000 m")},
-    {.rule = "type CUSV", .scene = {.type = 0x43555356u}, .result = 0, .trace = Shows(1, "0.000000 m")},
-    {.rule = "type CURV with the third letter's high bit", .scene = {.type = 0x4355D256u}, .result = 0, .trace = Shows(1, "0.000000 m")},
-    {.rule = "type CURW", .scene = {.type = 0x43555257u}, .result = 0, .trace = Shows(1, "0.000000 m")},
-    {.rule = "type CURV with the last letter's high bit", .scene = {.type = 0x435552D6u}, .result = 0, .trace = Shows(1, "0.000000 m")},
-    {.rule = "type curv", .scene = {.type = 0x63757276u}, .result = 0, .trace = Shows(1, "0.000000 m")},
-    {.rule = "type CURV byte-swapped", .scene = {.type = 0x56525543u}, .result = 0, .trace = Shows(1, "0.000000 m")},
-    {.rule = "type FACE", .scene = {.type = 0x46414345u}, .result = 0, .trace = Shows(1, "0.000000 m")},
+    {.rule = "any other type code", .result = 0, .trace = Shows(1, "0.000000 m"),
+     // DURV, BURV, CVRV, CUSV, CURW, curv, 'CURV' byte-swapped, FACE; each letter with its high bit
+     .each = TypeCodes({0x44555256u, 0x42555256u, 0x43565256u, 0x43555356u, 0x43555257u, 0x63757276u, 0x56525543u,
+                        0x46414345u, 0xC3555256u, 0x43D55256u, 0x4355D256u, 0x435552D6u})},
 
     // The selection: bit 0, whatever the others say.
     {.rule = "flags 0", .scene = {.flags = 0}, .result = 0, .trace = Shows(1, "0.000000 m")},
@@ -355,39 +378,20 @@ const Row kRows[] = {
     {.rule = "each allocation of the run fails in turn, 15 curves", .scene = {.copies = 15, .points = kTwo}, .fail = {.when = Fail::inRun, .at = kEach}, .result = 0, .trace = Shows(15, kNoMemory), .next = "15.000000 m"},
     {.rule = "the run's last allocation fails, 15 curves", .scene = {.copies = 15, .points = kTwo}, .fail = {.when = Fail::inRun, .at = kLast}, .result = 0, .trace = Shows(15, kNoMemory), .next = "15.000000 m"},
 
-    // The largest block the process can give. The blocks a run asks for, by
-    // the module's rule, in bytes on the 64-bit build this table runs on: a
-    // curve's point IDs, 8 an ID, twice (the scan's copy and its queue slot);
-    // the queue's slot array, 40 a record and 8 for the array's count, which
-    // doubles from 15 slots at the append that would fill its last free slot
-    // (to 30 at the 15th curve, ..., 960 at the 480th); the batch of 256
-    // segments, 13 columns of 256 doubles rounded up to 64, 26,688; the
-    // position cache, 24 a point, which grows for a longer curve to twice
-    // its size, or to the curve's count when that is more. Any of them
-    // refused: no total, and no point asked for after it.
-    // ... the cache: 2,000 points take 48,000 bytes; 2,001 then take 4,000
-    // positions, 96,000 (exactly 2,001 would be 48,024; three times, 144,000).
-    {.rule = "a 2,000 then a 2,001-point curve, largest block 47,999", .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .largest = 47999}, .result = 0, .trace = Shows(2, kNoMemory), .next = "3999.000000 m"},
-    {.rule = "a 2,000 then a 2,001-point curve, largest block 48,000", .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .largest = 48000}, .result = 0, .trace = Shows(2, kNoMemory), .fetched = Counting(2000), .next = "3999.000000 m"},
-    {.rule = "a 2,000 then a 2,001-point curve, largest block 60,000", .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .largest = 60000}, .result = 0, .trace = Shows(2, kNoMemory), .fetched = Counting(2000), .next = "3999.000000 m"},
-    {.rule = "a 2,000 then a 2,001-point curve, largest block 95,999", .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .largest = 95999}, .result = 0, .trace = Shows(2, kNoMemory), .fetched = Counting(2000), .next = "3999.000000 m"},
-    {.rule = "a 2,000 then a 2,001-point curve, largest block 96,000", .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .largest = 96000}, .result = 0, .trace = Shows(2, "3999.000000 m"), .fetched = Counting(2000) + " " + Counting(2001)},
-    {.rule = "a 2,000 then a 2,001-point curve, largest block 100,000", .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .largest = 100000}, .result = 0, .trace = Shows(2, "3999.000000 m"), .fetched = Counting(2000) + " " + Counting(2001)},
-    // ... the batch, asked for before any curve, also with nothing selected.
-    {.rule = "nothing selected, largest block 26,687", .scene = {.copies = 0}, .fail = {.when = Fail::inRun, .largest = 26687}, .result = 0, .trace = Shows(0, kNoMemory), .next = "0.000000 m"},
-    {.rule = "nothing selected, largest block 26,688", .scene = {.copies = 0}, .fail = {.when = Fail::inRun, .largest = 26688}, .result = 0, .trace = Shows(0, "0.000000 m")},
-    {.rule = "4 points, largest block 26,687", .fail = {.when = Fail::inRun, .largest = 26687}, .result = 0, .trace = Shows(1, kNoMemory), .next = "3.000000 m"},
-    {.rule = "4 points, largest block 26,688", .fail = {.when = Fail::inRun, .largest = 26688}, .result = 0, .trace = Shows(1, "3.000000 m"), .fetched = kAll},
-    // ... the point IDs: 4,000 of them take 32,000 bytes, refused in the scan
-    // below that; at it the first curve is measured and the second's cache,
-    // 96,000 bytes, is refused.
-    {.rule = "4 then 4,000 points, largest block 31,999", .scene = {.copies = 2, .others = Upto(4000)}, .fail = {.when = Fail::inRun, .largest = 31999}, .result = 0, .trace = Shows(2, kNoMemory), .next = "4002.000000 m"},
-    {.rule = "4 then 4,000 points, largest block 32,000", .scene = {.copies = 2, .others = Upto(4000)}, .fail = {.when = Fail::inRun, .largest = 32000}, .result = 0, .trace = Shows(2, kNoMemory), .fetched = kAll, .next = "4002.000000 m"},
-    // ... the slot array: 960 slots take 38,408 bytes, grown at the 480th
-    // curve and not before.
-    {.rule = "480 curves, largest block 38,407", .scene = {.copies = 480, .points = kTwo}, .fail = {.when = Fail::inRun, .largest = 38407}, .result = 0, .trace = Shows(480, kNoMemory), .next = "480.000000 m"},
-    {.rule = "480 curves, largest block 38,408", .scene = {.copies = 480, .points = kTwo}, .fail = {.when = Fail::inRun, .largest = 38408}, .result = 0, .trace = Shows(480, "480.000000 m"), .fetched = Times("0 1", 480)},
-    {.rule = "479 curves, largest block 38,407", .scene = {.copies = 479, .points = kTwo}, .fail = {.when = Fail::inRun, .largest = 38407}, .result = 0, .trace = Shows(479, "479.000000 m"), .fetched = Times("0 1", 479)},
+    // A block the module cannot get, of any of its four kinds (a curve's
+    // point IDs, the queue's slot array, the measurement's batch, the
+    // position cache), shows no total; no point is asked for after the
+    // refusal, and the next run, with memory to spare, measures. Each row's
+    // run asks for blocks of its kind, and every block of the run is refused
+    // in turn; then the largest of the run, as a fragmented address space
+    // refuses what it cannot place.
+    {.rule = "a refused block of point IDs", .scene = {.copies = 2, .others = Upto(4000)}, .fail = {.when = Fail::inRun, .at = kEach}, .result = 0, .trace = Shows(2, kNoMemory), .fetched = kUpToTheRefusal, .next = "4002.000000 m"},
+    {.rule = "a refused slot array", .scene = {.copies = 480, .points = kTwo}, .fail = {.when = Fail::inRun, .at = kEach}, .result = 0, .trace = Shows(480, kNoMemory), .fetched = kUpToTheRefusal, .next = "480.000000 m"},
+    {.rule = "a refused slot array, as the largest block", .scene = {.copies = 480, .points = kTwo}, .fail = {.when = Fail::inRun, .at = kLargest}, .result = 0, .trace = Shows(480, kNoMemory), .fetched = kUpToTheRefusal, .next = "480.000000 m"},
+    {.rule = "a refused batch, nothing selected", .scene = {.copies = 0}, .fail = {.when = Fail::inRun, .at = kEach}, .result = 0, .trace = Shows(0, kNoMemory), .fetched = kUpToTheRefusal, .next = "0.000000 m"},
+    {.rule = "a refused batch, as the largest block", .scene = {.copies = 0}, .fail = {.when = Fail::inRun, .at = kLargest}, .result = 0, .trace = Shows(0, kNoMemory), .fetched = kUpToTheRefusal, .next = "0.000000 m"},
+    {.rule = "a refused position cache", .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .at = kEach}, .result = 0, .trace = Shows(2, kNoMemory), .fetched = kUpToTheRefusal, .next = "3999.000000 m"},
+    {.rule = "a refused position cache, as the largest block", .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .at = kLargest}, .result = 0, .trace = Shows(2, kNoMemory), .fetched = kUpToTheRefusal, .next = "3999.000000 m"},
 
     // Faults in combination. The first fault in the run's own order is the
     // one shown: the scan keeps only its first, in the order the host hands
@@ -404,8 +408,8 @@ const Row kRows[] = {
     {.rule = "a bad point list, then a curve with a missing point", .host = {.missingPoints = {2}}, .scene = {.copies = 2, .nullPoints = true}, .result = 0, .trace = Shows(2, kBadList), .next = kBadList},
     {.rule = "a failed copy, a bad point list and a missing point", .host = {.missingPoints = {2}}, .scene = {.copies = 3, .odd = 1, .nullPoints = true}, .fail = {.when = Fail::inRun, .at = 1}, .result = 0, .trace = Shows(3, kNoMemory), .next = kBadList},
     {.rule = "a bad point list, a failed copy and a missing point", .host = {.missingPoints = {2}}, .scene = {.copies = 3, .nullPoints = true}, .fail = {.when = Fail::inRun, .at = 1}, .result = 0, .trace = Shows(3, kBadList), .next = kBadList},
-    {.rule = "a refused cache, then a missing point", .host = {.missingPoints = {2000}}, .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .largest = 60000}, .result = 0, .trace = Shows(2, kNoMemory), .fetched = Counting(2000), .next = kNoPoint},
-    {.rule = "a missing point, then a refused cache", .host = {.missingPoints = {1999}}, .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .largest = 60000}, .result = 0, .trace = Shows(2, kNoPoint), .fetched = Counting(2000), .next = kNoPoint},
+    {.rule = "a refused cache, then a missing point", .host = {.missingPoints = {2000}}, .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .at = kLargest}, .result = 0, .trace = Shows(2, kNoMemory), .fetched = Counting(2000), .next = kNoPoint},
+    {.rule = "a missing point, then a refused cache", .host = {.missingPoints = {1999}}, .scene = {.copies = 2, .points = Upto(2000), .others = Upto(2001)}, .fail = {.when = Fail::inRun, .at = kLargest}, .result = 0, .trace = Shows(2, kNoPoint), .fetched = Counting(2000), .next = kNoPoint},
 };
 // clang-format on
 
@@ -475,10 +479,11 @@ std::string Joined(const std::vector<std::uint32_t>& indexes) {
   return text.str();
 }
 
-// The row's trace with its point lookups counted from its fetched points.
-Lines ExpectedTrace(const Row& row) {
+// The row's trace with its point lookups counted from `fetched`, the points
+// asked for by run, " | " between runs.
+Lines ExpectedTrace(const Row& row, const std::string& fetchedText) {
   std::vector<std::size_t> fetched(1, 0);  // by run
-  std::istringstream points(row.fetched);
+  std::istringstream points(fetchedText);
   for (std::string token; points >> token;) {
     if (token == "|") {
       fetched.push_back(0);
@@ -500,130 +505,132 @@ Lines ExpectedTrace(const Row& row) {
   return lines;
 }
 
-// One activation on a host of the row's setup.
-struct Seen {
-  std::int32_t result = -1;
-  Lines trace;
-  std::string fetched;
-  std::string next;
-  std::string violation;
-  std::string escaped;  // what left the activation as an exception
-  std::int64_t held = 0;
-  std::int64_t allocations = 0;  // the module's allocations, from the arming to the run's end
-};
-
-// The host hands the row's odd record over as the row says.
-void HandOverTheOdd(SimHost& host, const Row& row) {
-  host.polygonHook = [&row](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
-    if (index == static_cast<std::size_t>(row.scene.odd)) HandOver(row.scene, info);
-  };
-}
-
-Seen RunOnce(const Row& row, ActivateFunction activate, std::int64_t liveBefore) {
-  SimHost host(SceneOf(row.scene), row.host);
-  HandOverTheOdd(host, row);
-  Seen seen;
-  // Every activation of the row; what leaves one as an exception is kept.
-  const auto activateOnce = [&] {
-    std::string escaped;
-    const std::int32_t result = testing::ActivateCatching(host, activate, escaped);
-    seen.escaped += escaped;
-    return result;
-  };
-  seen.result = activateOnce();
-  seen.allocations = testing::ModuleAllocations();
-  testing::DisarmAllocationFailure();
-  seen.held = testing::LiveModuleBlocks() - liveBefore;
-  seen.fetched = Joined(host.PointsFetched());
-  if (row.twice) {
-    const std::size_t first = host.PointsFetched().size();
-    activateOnce();
-    const std::vector<std::uint32_t>& all = host.PointsFetched();
-    seen.fetched += " | " + Joined({all.begin() + static_cast<std::ptrdiff_t>(first), all.end()});
+// The run the row asks for, with `failure` armed at load or for the first
+// activation: the row's activation, its second when it runs twice, and the
+// next with memory to spare.
+testing::RunSpec SpecOf(const Row& row, const testing::AllocationFailure& failure) {
+  testing::RunSpec spec;
+  spec.scene = SceneOf(row.scene);
+  spec.host = row.host;
+  spec.activations = 1 + (row.twice ? 1 : 0) + (row.next != nullptr ? 1 : 0);
+  if (row.fail.when == Fail::atLoad) spec.failAtLoad = failure;
+  if (row.fail.when == Fail::inRun) spec.failInRun = failure;
+  const Polygons polygons = row.scene;
+  if (polygons.count != kAsListed || polygons.nullPoints || polygons.arrayForNone || polygons.longArray ||
+      polygons.nullSurface) {
+    spec.polygonHook = [polygons](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
+      if (index == static_cast<std::size_t>(polygons.odd)) HandOver(polygons, info);
+    };
   }
-  for (const host::HostCall& call : host.Log().calls) seen.trace.push_back(host::TraceLine(call));
-  if (row.next != nullptr) {
-    host.ClearMessages();
-    activateOnce();
-    seen.next = host.Messages().empty() ? "(no message)" : host.Messages().back().second;
-  }
-  seen.violation = host.Violation();
-  return seen;
+  return spec;
 }
 
-// How many allocations the module makes in the row's run, in a load of its own.
-std::int64_t AllocationsOfARun(const Row& row) {
-  testing::LoadedCommand loaded = testing::LoadCommand(CURVETALLY_MODULE_FILE);
-  if (loaded.activate == nullptr) return 0;
-  testing::ArmAllocationFailure({});
-  SimHost host(SceneOf(row.scene), row.host);
-  HandOverTheOdd(host, row);
-  std::string escaped;
-  testing::ActivateCatching(host, loaded.activate, escaped);
-  EXPECT_EQ(escaped, "") << "an exception left ActivateCommand";
-  const std::int64_t made = testing::ModuleAllocations();
-  testing::DisarmAllocationFailure();
-  host::UnloadModule(loaded.module);
-  return made;
-}
-
-// One load, run and unload as the row says, with `failure` armed at load or
-// for the run. Answers whether the failure was injected: the module made at
-// least failure.failAt allocations. A sweep's run past the last allocation
+// Runs the row by `route` with `failure` and holds what the host saw to it.
+// Answers whether the failure was injected: the module made at least
+// failure.failAt allocations. A sweep's run past the last allocation
 // injects none and is held only to what every run keeps (no exception, no
 // violation, nothing left after unload), not to the row's failed outcome.
-bool Check(const Row& row, testing::AllocationFailure failure, bool sweeping = false) {
-  const std::int64_t liveBefore = testing::LiveModuleBlocks();
-  if (row.fail.when == Fail::atLoad) testing::ArmAllocationFailure(failure);
-  testing::LoadedCommand loaded = testing::LoadCommand(CURVETALLY_MODULE_FILE);
-  if (loaded.activate == nullptr) {
-    ADD_FAILURE() << loaded.error;
+bool Check(const Row& row, Route route, const testing::AllocationFailure& failure, bool sweeping = false) {
+  const testing::Outcome seen = testing::Run(route, SpecOf(row, failure));
+  if (!seen.error.empty()) {
+    ADD_FAILURE() << seen.error;
     return false;
   }
-  bool injected = true;
-  Seen seen;
-  if (row.trace == kDescriptor) {
-    EXPECT_EQ(DescriptorLines(*loaded.module.descriptor), row.trace);
+  const bool injected = seen.allocations >= failure.failAt;
+  EXPECT_EQ(seen.violation, "");
+  for (const testing::Activation& a : seen.activations) EXPECT_EQ(a.escaped, "") << "an exception left ActivateCommand";
+  if (route == Route::moduleFile) {
+    EXPECT_FALSE(seen.stayedLoaded) << "the module stayed loaded";
+    EXPECT_EQ(seen.leftAfterUnload, 0) << "blocks left after unload";
+  }
+  if (route == Route::commandLine) {
+    EXPECT_EQ(seen.err, "") << "the host's own lines";
+    EXPECT_EQ(seen.status, row.result == 0 ? 0 : 1) << seen.err;
+  }
+  if (sweeping && !injected) return false;
+  const std::size_t runs = row.twice ? 2 : 1;
+  if (seen.activations.size() < runs) {
+    ADD_FAILURE() << "the host saw " << seen.activations.size() << " activations";
+    return injected;
+  }
+  EXPECT_EQ(seen.activations[0].result, row.result);
+  std::string fetched = Joined(seen.activations[0].fetched);
+  Lines trace = seen.activations[0].trace;
+  if (row.twice) {
+    fetched += " | " + Joined(seen.activations[1].fetched);
+    trace.insert(trace.end(), seen.activations[1].trace.begin(), seen.activations[1].trace.end());
+  }
+  if (row.fetched == kUpToTheRefusal) {
+    EXPECT_EQ(seen.fetchedAfterRefusal, 0) << "points asked for after the refused block";
+    EXPECT_EQ(trace, ExpectedTrace(row, fetched));
   } else {
-    if (row.fail.when == Fail::inRun) testing::ArmAllocationFailure(failure);
-    seen = RunOnce(row, loaded.activate, liveBefore);
-    injected = seen.allocations >= failure.failAt;
-    EXPECT_EQ(seen.escaped, "") << "an exception left ActivateCommand";
-    EXPECT_EQ(seen.violation, "");
-  }
-  if (row.trace != kDescriptor && (injected || !sweeping)) {
-    EXPECT_EQ(seen.result, row.result);
-    EXPECT_EQ(seen.trace, ExpectedTrace(row));
-    EXPECT_EQ(seen.fetched, row.fetched) << "the points asked for";
-    if (row.next != nullptr) {
-      EXPECT_EQ(seen.next, row.next) << "the next run's message";
-    }
-    if (row.held != kUnchecked) {
-      EXPECT_EQ(seen.held, row.held) << "blocks held after the run";
+    EXPECT_EQ(trace, ExpectedTrace(row, row.fetched));
+    // The command line folds the points into a count, which the trace holds.
+    if (route != Route::commandLine) {
+      EXPECT_EQ(fetched, row.fetched) << "the points asked for";
     }
   }
-  host::UnloadModule(loaded.module);
-  EXPECT_FALSE(host::ModuleResident(CURVETALLY_MODULE_FILE)) << "the module stayed loaded";
-  EXPECT_EQ(testing::LiveModuleBlocks() - liveBefore, 0) << "blocks left after unload";
+  if (row.next != nullptr) {
+    const testing::Activation& next = seen.activations.back();
+    EXPECT_EQ(next.messages.empty() ? "(no message)" : next.messages.back().second, row.next)
+        << "the next run's message";
+  }
+  if (row.held != kUnchecked) {
+    EXPECT_EQ(seen.activations[0].held, row.held) << "blocks held after the run";
+  }
   return injected;
+}
+
+// The row as it runs: the descriptor read, or the command run by each of
+// its routes, with its failure.
+void Holds(const Row& row) {
+  if (row.trace == kDescriptor) {
+    testing::LoadedCommand loaded = testing::LoadCommand(CURVETALLY_MODULE_FILE);
+    ASSERT_NE(loaded.activate, nullptr) << loaded.error;
+    EXPECT_EQ(DescriptorLines(*loaded.module.descriptor), row.trace);
+    host::UnloadModule(loaded.module);
+    return;
+  }
+  for (const Route route : row.routes) {
+    SCOPED_TRACE(std::string("by ") + testing::RouteName(route));
+    if (row.fail.at >= 0) {
+      Check(row, route, {row.fail.at, row.fail.andLater});
+      continue;
+    }
+    // The run's own allocations, healthy and with every point served.
+    Row healthy = row;
+    healthy.host.missingPoints.clear();
+    healthy.fail = {};
+    const testing::Outcome plain = testing::Run(route, SpecOf(healthy, {}));
+    ASSERT_GT(plain.allocations, 0) << "the run allocates nothing";
+    if (row.fail.at == kLast) {
+      Check(row, route, {plain.allocations, row.fail.andLater});
+    } else if (row.fail.at == kLargest) {
+      Check(row, route, {.largestBlock = static_cast<std::size_t>(plain.largestBlock) - 1});
+    } else {
+      const std::int64_t injected = testing::FailEachAllocationInTurn([&](std::int64_t n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " failed");
+        return Check(row, route, {n, row.fail.andLater}, true) && !::testing::Test::HasFailure();
+      });
+      EXPECT_EQ(injected, plain.allocations) << "the blocks refused in turn";
+    }
+  }
 }
 
 class Contract : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Contract, Holds) {
   const Row& row = GetParam();
-  if (row.fail.at >= 0) {
-    Check(row, {row.fail.at, row.fail.andLater, row.fail.largest});
-  } else if (row.fail.at == kLast) {
-    const std::int64_t last = AllocationsOfARun(row);
-    ASSERT_GT(last, 0) << "the run allocates nothing";
-    Check(row, {last, row.fail.andLater, row.fail.largest});
-  } else {
-    const std::int64_t injected = testing::FailEachAllocationInTurn([&](std::int64_t n) {
-      SCOPED_TRACE("allocation " + std::to_string(n) + " failed");
-      return Check(row, {n, row.fail.andLater, row.fail.largest}, true) && !HasFailure();
-    });
-    EXPECT_GT(injected, 0) << "the run allocates nothing";
+  if (row.each.empty()) {
+    Holds(row);
+    return;
+  }
+  for (const Value& value : row.each) {
+    SCOPED_TRACE(value.name);
+    Row one = row;
+    one.each.clear();
+    value.apply(one);
+    Holds(one);
   }
 }
 

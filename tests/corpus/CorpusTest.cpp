@@ -20,10 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "measure/ReferenceLength.h"
+#include "harness/ReferenceLength.h"
 #include "tests/support/HostStarts.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/Manifest.h"
+#include "tests/support/ReportTitle.h"
+#include "tests/support/Run.h"
 #include "tests/support/ShellRun.h"
 
 namespace curvetally {
@@ -85,7 +87,7 @@ TEST_F(Corpus, TotalsHaveTheReferenceBits) {
     std::string error;
     ASSERT_TRUE(host::LoadSceneFile(row.scene, scene, error)) << error;
     for (const Path& path : paths) {
-      const MeasureResult result = testing::MeasureInProcess(scene, path.path);
+      const MeasureResult result = testing::Measured(scene, path.path);
       EXPECT_EQ(result.fault, MeasureFault::none) << row.scene << ", " << path.name;
       EXPECT_EQ(BitsOf(result.total), row.bits) << row.scene << ", " << path.name << ": " << result.total;
     }
@@ -113,12 +115,13 @@ TEST_F(Corpus, TotalsHaveTheReferenceBits) {
 }
 
 TEST_F(Corpus, HostShowsTheReferenceText) {
-  const std::string host = HostCommand();
   for (const Expected& row : rows) {
-    int status;
-    const std::string out = RunCommand(host + " " + Quoted(row.scene), status);
-    EXPECT_EQ(status, 0) << row.scene;
-    EXPECT_EQ(out, "Total length of curves: " + row.text + "\n") << row.scene;
+    testing::RunSpec spec;
+    spec.sceneFile = row.scene;
+    const testing::Outcome run = testing::Run(testing::Route::commandLine, spec);
+    EXPECT_EQ(run.status, 0) << row.scene << ": " << run.error << run.err;
+    ASSERT_EQ(run.activations.size(), 1u) << row.scene << ": " << run.error << run.err;
+    EXPECT_EQ(testing::Describe(run.activations[0]), testing::DescribeReport(row.text)) << row.scene;
   }
 }
 

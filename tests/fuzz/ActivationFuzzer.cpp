@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "curves/CollectCurve.h"
-#include "measure/ReferenceLength.h"
+#include "harness/ReferenceLength.h"
 #include "measure/Report.h"
 #include "module/Activation.h"
 #include "tests/support/InProcess.h"

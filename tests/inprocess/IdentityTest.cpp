@@ -1,5 +1,5 @@
 // The property the batch kernels keep: each gives the scalar form's total
-// (measure/ReferenceLength.cpp), bit for bit, on random curves of random
+// (harness/ReferenceLength.cpp), bit for bit, on random curves of random
 // lengths and flags, coordinates over many magnitudes, repeated and
 // coincident points, the odd infinity or NaN; and so does the kernel's
 // template on portable lanes of every vector width, whatever the processor
@@ -14,6 +14,7 @@
 
 #include "tests/support/InProcess.h"
 #include "tests/support/KernelIdentity.h"
+#include "tests/support/Run.h"
 
 namespace curvetally {
 namespace testing {
@@ -51,10 +52,12 @@ TEST(Kernels, EveryRowAndWidthIsACase) {
 }
 
 TEST(Kernels, ShippedPathAsksForEachPointOnce) {
-  host::SimHost host(testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}}, 13}, {{{0, 0, 0}}}}));
-  testing::MeasureInProcess(host);
-  const std::int64_t lookups = host::PointLookups(host.Log());
-  EXPECT_EQ(lookups, 4);  // the one-point curve has no segment and costs nothing
+  testing::RunSpec spec;
+  spec.scene = testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}}, 13}, {{{0, 0, 0}}}});
+  const testing::Outcome run = testing::Run(testing::Route::inProcess, spec);
+  ASSERT_EQ(run.activations.size(), 1u) << run.error;
+  // The one-point curve has no segment and costs nothing.
+  EXPECT_EQ(run.activations[0].fetched, (std::vector<std::uint32_t>{0, 1, 2, 3}));
 }
 
 }  // namespace

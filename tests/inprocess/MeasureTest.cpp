@@ -7,15 +7,16 @@
 #include <cstdint>
 #include <utility>
 
-#include "measure/ReferenceLength.h"
+#include "harness/ReferenceLength.h"
 #include "measure/Report.h"
 #include "tests/support/InProcess.h"
+#include "tests/support/Run.h"
 
 namespace curvetally {
 namespace {
 
 using testing::CurveSpec;
-using testing::MeasureInProcess;
+using testing::Measured;
 using testing::MeasurePath;
 using testing::SceneOf;
 
@@ -54,7 +55,7 @@ TEST(WorkedTotals, MatchToTheLastBit) {
       {"coincident off origin", {{{{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}}}, 8.881784197001252e-15, "0.000000 m"},
   };
   for (const TotalCase& c : cases) {
-    const MeasureResult result = MeasureInProcess(SceneOf(c.curves));
+    const MeasureResult result = Measured(SceneOf(c.curves));
     EXPECT_EQ(result.fault, MeasureFault::none) << c.name;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(result.total), std::bit_cast<std::uint64_t>(c.total))
         << c.name << ": " << result.total;
@@ -63,7 +64,7 @@ TEST(WorkedTotals, MatchToTheLastBit) {
 }
 
 TEST(WorkedTotals, RepeatedPointBulgesBeyondThePolyline) {
-  const MeasureResult result = MeasureInProcess(SceneOf({{{{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}}}));
+  const MeasureResult result = Measured(SceneOf({{{{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}}}));
   EXPECT_EQ(Text(result), "2.192444 m");
   EXPECT_GT(result.total, 2.0);
 }
@@ -76,7 +77,7 @@ TEST(WorkedTotals, RepeatedPointBulgesBeyondThePolyline) {
 TEST(WorkedTotals, ACurveOfMorePointsThanSixteenBitsCount) {
   std::vector<Vec3> points(65536 + 4463, Vec3{0, 0, 0});
   points.push_back({1, 0, 0});
-  const MeasureResult result = MeasureInProcess(SceneOf({{points}}));
+  const MeasureResult result = Measured(SceneOf({{points}}));
   EXPECT_EQ(result.fault, MeasureFault::none);
   EXPECT_EQ(std::bit_cast<std::uint64_t>(result.total), 0x3ff25ec4e7253da7u) << result.total;
   EXPECT_EQ(Text(result), "1.148137 m");
@@ -92,8 +93,7 @@ TEST(Paths, AMissingPointFailsTheRunOnEveryPath) {
   for (const std::uint32_t flags : {1u, 1u | 12u}) {
     for (std::uint32_t missing = 0; missing < 4; ++missing) {
       for (const auto& [name, path] : paths) {
-        host::SimHost host(SceneOf({{line, flags}}), {.missingPoints = {missing}});
-        const MeasureResult result = testing::MeasureInProcess(host, path);
+        const MeasureResult result = Measured(SceneOf({{line, flags}}), path, {.missingPoints = {missing}});
         EXPECT_EQ(result.fault, MeasureFault::missingPoint) << name << ", flags " << flags << ", point " << missing;
         EXPECT_EQ(result.total, 0.0) << name << ", flags " << flags << ", point " << missing;
       }
@@ -110,8 +110,8 @@ TEST(WorkedTotals, CurvesAddInQueueOrder) {
       {{{0, 0, 0}, {1, 0, 0}}},
       {{{0, 0, 0}, {1e16, 0, 0}}},
   };
-  EXPECT_EQ(MeasureInProcess(SceneOf({curves[2]})).total, 1e16);
-  EXPECT_EQ(MeasureInProcess(SceneOf(curves)).total, 1e16 + 2.0);
+  EXPECT_EQ(Measured(SceneOf({curves[2]})).total, 1e16);
+  EXPECT_EQ(Measured(SceneOf(curves)).total, 1e16 + 2.0);
 }
 
 }  // namespace

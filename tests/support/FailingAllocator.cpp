@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include <cstring>
+#include <utility>
 
 #include "harness/ReplacedNew.h"
 
@@ -16,7 +17,9 @@ namespace {
 
 AllocationFailure failure;
 bool armed = false;
+bool refused = false;
 std::int64_t allocations = 0;
+std::size_t largest = 0;
 std::int64_t liveBlocks = 0;
 
 const char* FileName(const char* path) {
@@ -37,13 +40,16 @@ bool FromModule(const void* caller) {
 }  // namespace
 
 void ArmAllocationFailure(AllocationFailure f) {
-  failure = f;
+  failure = std::move(f);
   allocations = 0;
+  largest = 0;
+  refused = false;
   armed = true;
 }
 
 void DisarmAllocationFailure() { armed = false; }
 std::int64_t ModuleAllocations() { return allocations; }
+std::size_t LargestModuleBlock() { return largest; }
 std::int64_t LiveModuleBlocks() { return liveBlocks; }
 
 std::int64_t FailEachAllocationInTurn(const std::function<bool(std::int64_t n)>& point) {
@@ -61,14 +67,23 @@ using testing::allocations;
 using testing::armed;
 using testing::failure;
 using testing::FromModule;
+using testing::largest;
 using testing::liveBlocks;
+using testing::refused;
 
 bool AllocationAllowed(const BlockRequest& request) {
   if (!FromModule(request.caller)) return true;
   ++allocations;
+  if (request.size > largest) largest = request.size;
   if (!armed) return true;
-  if (failure.largestBlock != 0 && request.size > failure.largestBlock) return false;
-  return failure.failAt == 0 || (allocations != failure.failAt && !(failure.failLater && allocations > failure.failAt));
+  const bool allowed =
+      (failure.largestBlock == 0 || request.size <= failure.largestBlock) &&
+      (failure.failAt == 0 || (allocations != failure.failAt && !(failure.failLater && allocations > failure.failAt)));
+  if (!allowed && !refused) {
+    refused = true;
+    if (failure.onFirstRefusal) failure.onFirstRefusal();
+  }
+  return allowed;
 }
 
 bool BlockAllocated(const BlockRequest& request) {

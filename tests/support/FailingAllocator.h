@@ -17,6 +17,9 @@ struct AllocationFailure {
   std::int64_t failAt = 0;       // the first of the module's allocations to fail, from 1; 0: none
   bool failLater = false;        // fail every one after it too
   std::size_t largestBlock = 0;  // refuse every block of more bytes, as a fragmented address space does; 0: no limit
+  // Called once, at the first block refused; it runs inside operator new, so
+  // it must not allocate.
+  std::function<void()> onFirstRefusal;
 };
 
 // Starts counting the module's allocations from zero and failing as told.
@@ -25,6 +28,8 @@ void DisarmAllocationFailure();
 
 // The module's allocations since the last arm, failed ones included.
 std::int64_t ModuleAllocations();
+// The largest block the module asked for since the last arm, in bytes.
+std::size_t LargestModuleBlock();
 // The module's blocks allocated and not yet released.
 std::int64_t LiveModuleBlocks();
 

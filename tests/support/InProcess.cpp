@@ -1,7 +1,5 @@
 #include "tests/support/InProcess.h"
 
-#include "tests/support/ModuleFile.h"
-
 namespace curvetally::testing {
 
 host::Scene SceneOf(const std::vector<CurveSpec>& curves) {
@@ -19,37 +17,10 @@ host::Scene SceneOf(const std::vector<CurveSpec>& curves) {
   return scene;
 }
 
-MeasureResult MeasureInProcess(const host::Scene& scene, const MeasurePath& path) {
-  host::SimHost host(scene);
-  return testing::MeasureInProcess(host, path);
-}
-
 std::vector<std::string> TraceOf(const host::SimHost& host) {
   std::vector<std::string> lines;
   for (const host::HostCall& call : host.Log().calls) lines.push_back(host::TraceLine(call));
   return lines;
 }
-
-ShownRun ActivateAndRecord(host::SimHost& host, ActivateFunction activate) {
-  host.ClearMessages();
-  ShownRun run;
-  run.result = ActivateCatching(host, activate, run.escaped);
-  run.messages = static_cast<std::int32_t>(host.Messages().size());
-  if (!host.Messages().empty()) {
-    run.title = host.Messages().back().first;
-    run.text = host.Messages().back().second;
-  }
-  return run;
-}
-
-std::string Describe(const ShownRun& run) {
-  std::string text = "result " + std::to_string(run.result);
-  if (run.messages > 0) text += std::string("|") + run.title + "|" + run.text;
-  if (run.messages > 1) text += " (and " + std::to_string(run.messages - 1) + " more)";
-  if (!run.escaped.empty()) text += " (exception: " + run.escaped + ")";
-  return text;
-}
-
-std::string DescribeReport(const std::string& text) { return std::string("result 0|") + kReportTitle + "|" + text; }
 
 }  // namespace curvetally::testing

@@ -2,13 +2,24 @@
 
 #include <cstdio>
 
+#include "harness/ReferenceLength.h"
 #include "measure/LaneKernel.h"
-#include "measure/ReferenceLength.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/PortableLanes.h"
 #include "tests/support/RandomScenes.h"
 
 namespace curvetally::testing {
+namespace {
+
+// The harness's in-process runner on a host of its own. The identity tool
+// shares this comparison, so it drives the runner itself rather than the
+// tests' run primitive.
+MeasureResult MeasureOn(const host::Scene& scene, const MeasurePath& path) {
+  host::SimHost host(scene);
+  return harness::MeasureInProcess(host, path);
+}
+
+}  // namespace
 
 std::vector<KernelCase> KernelCases() {
   std::vector<KernelCase> cases;
@@ -39,7 +50,7 @@ KernelComparison CompareKernelsWithReference(const std::vector<KernelCase>& case
   comparison.digest = 0xcbf29ce484222325u;  // FNV-1a over the totals' bits
   for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
     const host::Scene scene = SceneOf(RandomCurves(seed));
-    const MeasureResult reference = MeasureInProcess(scene, MeasureCurvesReference);
+    const MeasureResult reference = MeasureOn(scene, MeasureCurvesReference);
     if (reference.fault != MeasureFault::none) {
       comparison.mismatch = "seed " + std::to_string(seed) + ": the reference measurement failed";
       return comparison;
@@ -48,7 +59,7 @@ KernelComparison CompareKernelsWithReference(const std::vector<KernelCase>& case
     for (int byte = 0; byte < 8; ++byte)
       comparison.digest = (comparison.digest ^ ((bits >> (8 * byte)) & 0xFFu)) * 0x100000001b3u;
     for (const KernelCase* one : running) {
-      const MeasureResult fast = MeasureInProcess(scene, testing::KernelPath(one->kernel));
+      const MeasureResult fast = MeasureOn(scene, testing::KernelPath(one->kernel));
       ++comparison.compared;
       if (Bits(fast.total) != bits || fast.fault != reference.fault) {
         char text[160];

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "curves/HostIds.h"
+#include "module/HostIds.h"
 
 namespace curvetally::testing {
 

@@ -12,7 +12,7 @@
 
 #include "host/Scene.h"
 #include "measure/Kernels.h"
-#include "measure/ReferenceLength.h"
+#include "harness/ReferenceLength.h"
 #include "harness/InProcessRun.h"
 
 namespace {

@@ -7,16 +7,15 @@
 
 #include <cmath>
 
-#include "module/Activation.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/ModuleFile.h"
+#include "tests/support/ReportTitle.h"
+#include "tests/support/Run.h"
 
 namespace curvetally {
 namespace {
 
-using host::SimHost;
-
-const char* const kNotFinite = "not measured: the total is not a finite number";
+using testing::kNotFinite;
 // The independent reference's texts (tests/reference/curvelength.py) for the
 // two scenes whose totals run to hundreds of digits, every one exact.
 const char* const kOverflowingSquares =
@@ -49,9 +48,12 @@ class HostileHost : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileHost, EndsSoundly) {
   const HostileCase& c = GetParam();
-  SimHost host(testing::SceneOf({{c.first}, {{{10, 0, 0}, {11, 0, 0}}}}));
-  EXPECT_EQ(testing::Describe(testing::ActivateAndRecord(host, ActivateCommand)), testing::DescribeReport(c.message));
-  EXPECT_EQ(host.Violation(), "");
+  testing::RunSpec spec;
+  spec.scene = testing::SceneOf({{c.first}, {{{10, 0, 0}, {11, 0, 0}}}});
+  const testing::Outcome run = testing::Run(testing::Route::inProcess, spec);
+  ASSERT_EQ(run.activations.size(), 1u) << run.error;
+  EXPECT_EQ(testing::Describe(run.activations[0]), testing::DescribeReport(c.message));
+  EXPECT_EQ(run.violation, "");
 }
 
 std::string CaseName(const ::testing::TestParamInfo<HostileCase>& info) { return testing::TestNameOf(info.param.name); }

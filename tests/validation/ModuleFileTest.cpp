@@ -18,20 +18,15 @@
 #include "tests/support/InProcess.h"
 #include "tests/support/Manifest.h"
 #include "tests/support/ModuleFile.h"
+#include "tests/support/ReportTitle.h"
+#include "tests/support/Run.h"
 #include "tests/support/ShellRun.h"
 
 namespace curvetally {
 namespace {
 
-using host::SimHost;
-
-const char* const kOutOfMemory = "not measured: out of memory";
-
-std::string LastMessage(const SimHost& host) {
-  return host.Messages().empty() ? "(no message)" : host.Messages().back().second;
-}
-
-testing::LoadedCommand Load() { return testing::LoadCommand(CURVETALLY_MODULE_FILE); }
+using testing::kOutOfMemory;
+using testing::Route;
 
 // How one point of the sweep ended, as its process's exit status.
 enum SweepEnd : int {
@@ -44,21 +39,17 @@ enum SweepEnd : int {
 // with `failLater`), then runs it normally and unloads it. Runs in a death
 // test's child process, so a crash fails just this point.
 int SweepPoint(const host::Scene& scene, const std::string& expected, std::int64_t n, bool failLater) {
-  const std::int64_t liveBefore = testing::LiveModuleBlocks();
-  testing::LoadedCommand loaded = Load();
-  if (loaded.activate == nullptr) {
-    std::fprintf(stderr, "the module did not load: %s\n", loaded.error.c_str());
+  testing::RunSpec spec;
+  spec.scene = scene;
+  spec.activations = 2;
+  spec.failInRun = {n, failLater};
+  const testing::Outcome run = testing::Run(Route::moduleFile, spec);
+  if (!run.error.empty() || run.activations.size() != 2) {
+    std::fprintf(stderr, "the run was not made: %s\n", run.error.c_str());
     return kUnsound;
   }
-  SimHost host(scene);
-  testing::ArmAllocationFailure({n, failLater});
-  const std::string failed = testing::Describe(testing::ActivateAndRecord(host, loaded.activate));
-  const bool reached = testing::ModuleAllocations() >= n;
-  testing::DisarmAllocationFailure();
-  const std::string recovered = testing::Describe(testing::ActivateAndRecord(host, loaded.activate));
-  const std::string violation = host.Violation();
-  host::UnloadModule(loaded.module);
-  const std::int64_t blocksLeft = testing::LiveModuleBlocks() - liveBefore;
+  const std::string failed = testing::Describe(run.activations[0]);
+  const std::string recovered = testing::Describe(run.activations[1]);
   bool sound = true;
   const auto fail = [&](const std::string& what) {
     std::fprintf(stderr, "%s\n", what.c_str());
@@ -67,10 +58,11 @@ int SweepPoint(const host::Scene& scene, const std::string& expected, std::int64
   if (failed != testing::DescribeReport(expected) && failed != testing::DescribeReport(kOutOfMemory))
     fail("the run with the failure showed: " + failed);
   if (recovered != testing::DescribeReport(expected)) fail("the next run showed: " + recovered);
-  if (!violation.empty()) fail("the host saw: " + violation);
-  if (blocksLeft != 0) fail(std::to_string(blocksLeft) + " blocks left after unload");
+  if (!run.violation.empty()) fail("the host saw: " + run.violation);
+  if (run.leftAfterUnload != 0) fail(std::to_string(run.leftAfterUnload) + " blocks left after unload");
+  if (run.stayedLoaded) fail("the module stayed loaded");
   if (!sound) return kUnsound;
-  return reached ? kSound : kPastTheEnd;
+  return run.allocations >= n ? kSound : kPastTheEnd;
 }
 
 TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
@@ -113,19 +105,16 @@ long ResidentKiB() {
 }
 
 TEST(ModuleFile, LoadCyclesLeaveNothingBehind) {
-  const host::Scene scene = testing::SceneOf({{{{0, 0, 0}, {1, 2, 0.5}, {3, 1, -1}, {4, 4, 2}, {6, 0, 1}}}});
-  const std::int64_t liveBefore = testing::LiveModuleBlocks();
+  testing::RunSpec spec;
+  spec.scene = testing::SceneOf({{{{0, 0, 0}, {1, 2, 0.5}, {3, 1, -1}, {4, 4, 2}, {6, 0, 1}}}});
   long residentAt10 = 0;
   constexpr int kCycles = 1000;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
-    testing::LoadedCommand loaded = Load();
-    ASSERT_NE(loaded.activate, nullptr) << loaded.error;
-    SimHost host(scene);
-    ASSERT_EQ(host.Activate(loaded.activate), 0);
-    ASSERT_EQ(LastMessage(host), "14.313727 m") << "cycle " << cycle;
-    host::UnloadModule(loaded.module);
-    ASSERT_FALSE(host::ModuleResident(CURVETALLY_MODULE_FILE)) << "the module stayed loaded after cycle " << cycle;
-    ASSERT_EQ(testing::LiveModuleBlocks(), liveBefore) << "blocks left after cycle " << cycle;
+    const testing::Outcome run = testing::Run(Route::moduleFile, spec);
+    ASSERT_EQ(run.activations.size(), 1u) << run.error;
+    ASSERT_EQ(testing::Describe(run.activations[0]), testing::DescribeReport("14.313727 m")) << "cycle " << cycle;
+    ASSERT_FALSE(run.stayedLoaded) << "the module stayed loaded after cycle " << cycle;
+    ASSERT_EQ(run.leftAfterUnload, 0) << "blocks left after cycle " << cycle;
     if (cycle == 10) residentAt10 = ResidentKiB();
   }
   const long residentAtEnd = ResidentKiB();
@@ -180,29 +169,33 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
     expected.push_back(text);
   }
   ASSERT_EQ(expected.size(), curves.size() + 1) << reference.out;
-  const std::int64_t liveBefore = testing::LiveModuleBlocks();
-  testing::LoadedCommand loaded = Load();
-  ASSERT_NE(loaded.activate, nullptr) << loaded.error;
-  SimHost host(scene);
-  std::size_t selected = 0;
-  host.polygonHook = [&](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
-    if (index >= selected) info.flags &= ~kPolygonSelected;
-  };
+  testing::RunSpec spec;
+  spec.scene = scene;
   constexpr int kActivations = 10000;
+  spec.activations = kActivations;
+  std::vector<std::size_t> selected;  // by activation
   std::uint64_t state = 12345;
   for (int run = 0; run < kActivations; ++run) {
     state = state * 6364136223846793005u + 1442695040888963407u;
-    selected = static_cast<std::size_t>((state >> 33) % (curves.size() + 1));
-    host.ClearMessages();
-    host.ClearLog();
-    ASSERT_EQ(host.Activate(loaded.activate), 0);
-    ASSERT_EQ(LastMessage(host), expected[selected]) << "run " << run << " with " << selected << " curves";
-    // The queue holds at most its slot array and one point array a slot.
-    ASSERT_LE(testing::LiveModuleBlocks() - liveBefore, 1 + 120) << "run " << run;
+    selected.push_back(static_cast<std::size_t>((state >> 33) % (curves.size() + 1)));
   }
-  ASSERT_EQ(host.Violation(), "");
-  host::UnloadModule(loaded.module);
-  EXPECT_EQ(testing::LiveModuleBlocks(), liveBefore);
+  int activation = 0;
+  spec.beforeActivation = [&activation](int a) { activation = a; };
+  spec.polygonHook = [&](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
+    if (index >= selected[static_cast<std::size_t>(activation)]) info.flags &= ~kPolygonSelected;
+  };
+  const testing::Outcome outcome = testing::Run(Route::moduleFile, spec);
+  ASSERT_EQ(outcome.activations.size(), static_cast<std::size_t>(kActivations)) << outcome.error;
+  for (int run = 0; run < kActivations; ++run) {
+    const testing::Activation& a = outcome.activations[static_cast<std::size_t>(run)];
+    const std::size_t k = selected[static_cast<std::size_t>(run)];
+    ASSERT_EQ(testing::Describe(a), testing::DescribeReport(expected[k]))
+        << "run " << run << " with " << k << " curves";
+    // The queue holds at most its slot array and one point array a slot.
+    ASSERT_LE(a.held, 1 + 120) << "run " << run;
+  }
+  ASSERT_EQ(outcome.violation, "");
+  EXPECT_EQ(outcome.leftAfterUnload, 0);
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
 // Host behaviours in turn within one process: each activation must give the
 // result and the message its host's behaviour calls for, and leave the
 // module's state right for the next, whatever the run before it met. The
-// scenes are corpus scenes (layers, other polygon types, a queue that
-// grows), so a report's text is the independent reference's.
+// rules themselves are the contract table's; here each way a run can end
+// comes once, and what is held is the sequence. The scenes are corpus
+// scenes (layers, other polygon types, a queue that grows), so a report's
+// text is the independent reference's.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "module/Activation.h"
-#include "tests/support/InProcess.h"
 #include "tests/support/Manifest.h"
+#include "tests/support/ReportTitle.h"
+#include "tests/support/Run.h"
 
 namespace curvetally {
 namespace {
@@ -28,25 +30,18 @@ struct Behaviour {
 
 const std::string kSilent0 = "result 0";
 
-// Every rule of the activation that a host's setup decides, one a row.
+// Each way a run can end, once: measured, a bad version, no message
+// service, a failed binding at the product word and at the first and the
+// last service, a refused edit.
 const std::vector<Behaviour>& Behaviours() {
   static const std::vector<Behaviour> rows = {
       {"a host that serves everything", {}, kTotal},
       {"version 2", {.version = 2}, "result 1"},
-      {"version 4", {.version = 4}, "result 1"},
       {"no message service", {.missingServices = {"Info Messages 2"}}, "result 2"},
       {"product word 0", {.productWord = 0}, kSilent0},
       {"no LWM: Dynamic Monitor", {.missingServices = {"LWM: Dynamic Monitor"}}, kSilent0},
-      {"no LWM: State Query 3", {.missingServices = {"LWM: State Query 3"}}, kSilent0},
-      {"no Surface Functions", {.missingServices = {"Surface Functions"}}, kSilent0},
-      {"no LWM: Font List", {.missingServices = {"LWM: Font List"}}, kSilent0},
-      {"no Host Display Info", {.missingServices = {"Host Display Info"}}, kSilent0},
-      {"no File Request", {.missingServices = {"File Request"}}, kSilent0},
       {"no Directory Info", {.missingServices = {"Directory Info"}}, kSilent0},
-      {"no service the command uses", {.missingServices = {"Scene Objects"}}, kTotal},
-      {"the edit refused",
-       {.refuseEdit = true},
-       testing::DescribeReport("not measured: the host refused the mesh edit")},
+      {"the edit refused", {.refuseEdit = true}, testing::DescribeReport(testing::kEditRefused)},
   };
   return rows;
 }
@@ -69,13 +64,18 @@ TEST(Sessions, EachHostBehaviourInTurnLeavesTheNextRunRight) {
     for (std::size_t b = 0; b < Behaviours().size(); ++b) {
       const Behaviour& behaviour = Behaviours()[b];
       const std::size_t s = (round + b) % scenes.size();
-      host::SimHost host(scenes[s], behaviour.settings);
+      testing::RunSpec spec;
+      spec.scene = scenes[s];
+      spec.host = behaviour.settings;
+      spec.activations = 2;
+      const testing::Outcome run = testing::Run(testing::Route::inProcess, spec);
+      ASSERT_EQ(run.activations.size(), 2u) << run.error;
       const std::string expected = behaviour.shown == kTotal ? totals[s] : behaviour.shown;
-      for (int activation = 1; activation <= 2; ++activation) {
-        EXPECT_EQ(testing::Describe(testing::ActivateAndRecord(host, ActivateCommand)), expected)
-            << behaviour.name << " on " << files[s] << ", activation " << activation;
+      for (std::size_t activation = 0; activation < 2; ++activation) {
+        EXPECT_EQ(testing::Describe(run.activations[activation]), expected)
+            << behaviour.name << " on " << files[s] << ", activation " << activation + 1;
       }
-      EXPECT_EQ(host.Violation(), "") << behaviour.name << " on " << files[s];
+      EXPECT_EQ(run.violation, "") << behaviour.name << " on " << files[s];
     }
   }
 }

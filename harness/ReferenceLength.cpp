@@ -1,4 +1,4 @@
-#include "measure/ReferenceLength.h"
+#include "harness/ReferenceLength.h"
 
 #include "measure/Kernels.h"
 #include "measure/Segment.h"

@@ -1,0 +1,315 @@
+// Compiled into each test program with that program's own definitions, so
+// that a route is there exactly when the program was built for it:
+// CURVETALLY_RUN_IN_PROCESS (the command's objects linked in),
+// CURVETALLY_MODULE_FILE, CURVETALLY_FAILS_ALLOCATIONS, CURVETALLY_HOST_EXE.
+#include "tests/support/Run.h"
+
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+
+#include "host/CallLog.h"
+#include "tests/support/ModuleFile.h"
+#include "tests/support/ReportTitle.h"
+#include "tests/support/ShellRun.h"
+
+namespace curvetally::testing {
+namespace {
+
+[[maybe_unused]] bool InjectsFaults(const RunSpec& spec) {
+  return spec.failAtLoad.failAt != 0 || spec.failAtLoad.largestBlock != 0 || spec.failInRun.failAt != 0 ||
+         spec.failInRun.largestBlock != 0;
+}
+
+Outcome Unable(const std::string& why) {
+  Outcome outcome;
+  outcome.error = why;
+  return outcome;
+}
+
+// The activation the simulated host just ran, from its log.
+Activation Seen(const host::SimHost& host, std::size_t messagesBefore) {
+  Activation seen;
+  for (const host::HostCall& call : host.Log().calls) seen.trace.push_back(host::TraceLine(call));
+  if (!host.Log().calls.empty()) {
+    if (const auto* end = std::get_if<host::ActivationResult>(&host.Log().calls.back())) seen.result = end->result;
+  }
+  seen.messages.assign(host.Messages().begin() + static_cast<std::ptrdiff_t>(messagesBefore), host.Messages().end());
+  seen.fetched = host.PointsFetched();
+  return seen;
+}
+
+host::Scene SceneOf(const RunSpec& spec, std::string& error) {
+  if (spec.sceneFile.empty()) return spec.scene;
+  host::Scene scene;
+  if (!host::LoadSceneFile(spec.sceneFile, scene, error)) error = "the scene did not load: " + error;
+  return scene;
+}
+
+Outcome InProcess(const RunSpec& spec) {
+#ifdef CURVETALLY_RUN_IN_PROCESS
+  if (InjectsFaults(spec)) return Unable("in-process runs fail no allocation: only the module file's are counted");
+  std::string error;
+  const host::Scene scene = SceneOf(spec, error);
+  if (!error.empty()) return Unable(error);
+  host::SimHost host(scene, spec.host);
+  host.polygonHook = spec.polygonHook;
+  Outcome outcome;
+  for (int i = 0; i < spec.activations; ++i) {
+    if (spec.beforeActivation) spec.beforeActivation(i);
+    host.ClearLog();
+    const std::size_t before = host.Messages().size();
+    outcome.measured = harness::MeasureInProcess(host, spec.measure);
+    outcome.activations.push_back(Seen(host, before));
+  }
+  outcome.violation = host.Violation();
+  return outcome;
+#else
+  (void)spec;
+  return Unable("this program does not link the command in-process");
+#endif
+}
+
+Outcome ModuleFile(const RunSpec& spec) {
+#ifdef CURVETALLY_MODULE_FILE
+  if (spec.measure.kernel != nullptr || spec.measure.curves != nullptr)
+    return Unable("the module file measures its own way");
+#ifndef CURVETALLY_FAILS_ALLOCATIONS
+  if (InjectsFaults(spec)) return Unable("this program does not fail the module's allocations");
+  const auto live = [] { return std::int64_t{0}; };
+#else
+  const auto live = [] { return LiveModuleBlocks(); };
+#endif
+  std::string error;
+  const host::Scene scene = SceneOf(spec, error);
+  if (!error.empty()) return Unable(error);
+  const std::string path = spec.module.empty() ? std::string(CURVETALLY_MODULE_FILE) : spec.module;
+  const std::int64_t liveBefore = live();
+  Outcome outcome;
+  host::SimHost host(scene, spec.host);
+  host.polygonHook = spec.polygonHook;
+  std::size_t fetchedAtRefusal = SIZE_MAX;
+#ifdef CURVETALLY_FAILS_ALLOCATIONS
+  AllocationFailure atLoad = spec.failAtLoad;
+  AllocationFailure inRun = spec.failInRun;
+  // Reads a size only: it runs inside operator new.
+  const auto noteRefusal = [&] { fetchedAtRefusal = host.PointsFetched().size(); };
+  atLoad.onFirstRefusal = inRun.onFirstRefusal = noteRefusal;
+  const bool armAtLoad = atLoad.failAt != 0 || atLoad.largestBlock != 0;
+  if (armAtLoad) ArmAllocationFailure(atLoad);
+#else
+  const bool armAtLoad = false;
+#endif
+  (void)armAtLoad;
+  LoadedCommand loaded = LoadCommand(path);
+  if (loaded.activate == nullptr) {
+#ifdef CURVETALLY_FAILS_ALLOCATIONS
+    DisarmAllocationFailure();
+#endif
+    if (loaded.module.handle != nullptr) host::UnloadModule(loaded.module);
+    return Unable(loaded.error);
+  }
+  for (int i = 0; i < spec.activations; ++i) {
+#ifdef CURVETALLY_FAILS_ALLOCATIONS
+    if (i == 0 && !armAtLoad) ArmAllocationFailure(inRun);
+#endif
+    if (spec.beforeActivation) spec.beforeActivation(i);
+    host.ClearLog();
+    const std::size_t before = host.Messages().size();
+    std::string escaped;
+    ActivateCatching(host, loaded.activate, escaped);
+    outcome.activations.push_back(Seen(host, before));
+    outcome.activations.back().escaped = escaped;
+    if (i == 0) {
+#ifdef CURVETALLY_FAILS_ALLOCATIONS
+      outcome.allocations = ModuleAllocations();
+      outcome.largestBlock = static_cast<std::int64_t>(LargestModuleBlock());
+      DisarmAllocationFailure();
+#endif
+      if (fetchedAtRefusal != SIZE_MAX)
+        outcome.fetchedAfterRefusal = static_cast<std::int64_t>(host.PointsFetched().size() - fetchedAtRefusal);
+    }
+    outcome.activations.back().held = live() - liveBefore;
+  }
+  outcome.violation = host.Violation();
+  host::UnloadModule(loaded.module);
+  outcome.stayedLoaded = host::ModuleResident(path);
+  outcome.leftAfterUnload = live() - liveBefore;
+  return outcome;
+#else
+  (void)spec;
+  return Unable("this program does not load the module file");
+#endif
+}
+
+[[maybe_unused]] bool IsTraceLine(const std::string& line) {
+  for (const char* kind : {"lookup ", "begin ", "scan ", "pointinfo ", "info ", "done ", "result "}) {
+    if (line.rfind(kind, 0) == 0) return true;
+  }
+  return false;
+}
+
+[[maybe_unused]] std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+Outcome CommandLine(const RunSpec& spec) {
+#ifdef CURVETALLY_HOST_EXE
+  if (InjectsFaults(spec) || spec.polygonHook || spec.measure.kernel != nullptr || spec.measure.curves != nullptr ||
+      !spec.host.missingPoints.empty() || !spec.host.missingBorrowed.empty())
+    return Unable("the command line sets only the version, the product word, the services and the edit");
+  const TempFolder folder("curvetally-run-");
+  std::string scenePath = spec.sceneFile;
+  if (scenePath.empty()) {
+    scenePath = (folder.path / "run.scene").string();
+    std::FILE* file = std::fopen(scenePath.c_str(), "wb");
+    const std::string text = SceneText(spec.scene);
+    const bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file == nullptr || std::fclose(file) != 0 || !written) return Unable("cannot write " + scenePath);
+  }
+  std::string command = HostCommand("'" CURVETALLY_HOST_EXE "'") + " --trace";
+#ifdef CURVETALLY_MODULE_FILE
+  const std::string module =
+      spec.module.empty()
+          ? FromEnvironment("CURVETALLY_MODULE_FILE", BuildFile("bin/curvetally.p", CURVETALLY_MODULE_FILE))
+          : spec.module;
+#else
+  const std::string module = spec.module;
+#endif
+  if (!module.empty()) command += " --module " + Quoted(module);
+  if (spec.activations != 1) command += " --repeat " + std::to_string(spec.activations);
+  const host::HostSettings defaults;
+  if (spec.host.version != defaults.version) command += " --version " + std::to_string(spec.host.version);
+  if (spec.host.productWord != defaults.productWord) command += " --product " + std::to_string(spec.host.productWord);
+  for (const std::string& name : spec.host.missingServices) command += " --without " + Quoted(name);
+  if (spec.host.refuseEdit) command += " --refuse-edit";
+  for (const std::string& argument : spec.extraArguments) command += " " + Quoted(argument);
+  command += " -- " + Quoted(scenePath);
+  const ShellRun run = RunShell(command, folder.path);
+
+  Outcome outcome;
+  outcome.status = run.status;
+  outcome.out = run.out;
+  std::istringstream err(run.err);
+  Activation current;
+  for (std::string line; std::getline(err, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!IsTraceLine(line)) {
+      outcome.err += line + "\n";
+      continue;
+    }
+    current.trace.push_back(line);
+    if (line.rfind("result ", 0) == 0) {
+      current.result = std::stoi(line.substr(7));
+      outcome.activations.push_back(current);
+      current = {};
+    }
+  }
+  // Each message as the host prints it, the title and a space before its text.
+  std::istringstream out(run.out);
+  std::vector<host::InfoMessage> messages;
+  for (std::string line; std::getline(out, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string title = kTitle + std::string(" ");
+    if (line.rfind(title, 0) == 0) {
+      messages.push_back({kTitle, line.substr(title.size())});
+    } else {
+      messages.push_back({line, ""});
+    }
+  }
+  // ... handed to the activations in the order their traces show them.
+  std::size_t next = 0;
+  for (Activation& activation : outcome.activations) {
+    for (const std::string& line : activation.trace) {
+      if (line.rfind("info ", 0) == 0 && next < messages.size()) activation.messages.push_back(messages[next++]);
+    }
+  }
+  return outcome;
+#else
+  (void)spec;
+  return Unable("this program does not run curvetally-host");
+#endif
+}
+
+}  // namespace
+
+const char* RouteName(Route route) {
+  switch (route) {
+    case Route::inProcess:
+      return "in-process";
+    case Route::moduleFile:
+      return "the module file";
+    case Route::commandLine:
+      return "the command line";
+  }
+  return "?";
+}
+
+Outcome Run(Route route, const RunSpec& spec) {
+  switch (route) {
+    case Route::inProcess:
+      return InProcess(spec);
+    case Route::moduleFile:
+      return ModuleFile(spec);
+    case Route::commandLine:
+      return CommandLine(spec);
+  }
+  return Unable("no such route");
+}
+
+MeasureResult Measured(const host::Scene& scene, const harness::MeasurePath& path, const host::HostSettings& settings) {
+  RunSpec spec;
+  spec.scene = scene;
+  spec.host = settings;
+  spec.measure = path;
+  return Run(Route::inProcess, spec).measured;
+}
+
+std::string Describe(const Activation& activation) {
+  std::string text = "result " + std::to_string(activation.result);
+  if (!activation.messages.empty())
+    text += "|" + activation.messages.back().first + "|" + activation.messages.back().second;
+  if (activation.messages.size() > 1) text += " (and " + std::to_string(activation.messages.size() - 1) + " more)";
+  if (!activation.escaped.empty()) text += " (exception: " + activation.escaped + ")";
+  return text;
+}
+
+std::string DescribeReport(const std::string& text) { return "result 0|" + std::string(kTitle) + "|" + text; }
+
+std::string SceneText(const host::Scene& scene) {
+  std::string text;
+  char number[64];
+  for (const host::ScenePoint& p : scene.points) {
+    text += "point " + std::to_string(p.id);
+    for (const double c : p.position) {
+      const auto end = std::to_chars(number, number + sizeof number, c).ptr;
+      text += " " + std::string(number, end);
+    }
+    text += "\n";
+  }
+  std::size_t layer = SIZE_MAX;
+  for (std::size_t l = 0; l < scene.layers.size(); ++l) {
+    // Every layer declared, so that one with no polygon keeps its place.
+    text += "layer " + std::to_string(scene.layers[l].number) +
+            (scene.layers[l].selected ? " selected\n" : " unselected\n");
+    layer = l;
+  }
+  for (const host::ScenePolygon& polygon : scene.polygons) {
+    if (polygon.layer != layer) {
+      const host::SceneLayer& l = scene.layers[polygon.layer];
+      text += "layer " + std::to_string(l.number) + (l.selected ? " selected\n" : " unselected\n");
+      layer = polygon.layer;
+    }
+    std::string type;
+    for (int shift = 24; shift >= 0; shift -= 8) type += static_cast<char>((polygon.typeCode >> shift) & 0xFFu);
+    std::snprintf(number, sizeof number, "0x%X", polygon.flags);
+    text += "polygon " + std::to_string(polygon.id) + " " + type + " " + number + " " + polygon.surface;
+    for (const std::uint32_t index : polygon.points) text += " " + std::to_string(scene.points[index].id);
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace curvetally::testing

@@ -1,0 +1,97 @@
+// The one way the tests run the command: a scene, the host's settings and
+// the faults to inject go in; everything a host can see of the run comes
+// out. Each run goes by one of three routes:
+//   inProcess    the command's objects linked into the test program, through
+//                the harness's in-process runner: the total's bits, a forced
+//                kernel or the reference measurement;
+//   moduleFile   the real module file, loaded as the host loads it, into the
+//                simulated host in this process: failed allocations, the
+//                blocks the module holds, the records the host hands over;
+//   commandLine  curvetally-host as a user runs it, with --trace (under Wine
+//                for a Windows build, CURVETALLY_WINDOWS_BUILD).
+// A route a program was not built for, or a setting a route cannot make,
+// gives an Outcome whose `error` says so: nothing is silently left out.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "harness/InProcessRun.h"
+#include "host/Scene.h"
+#include "host/SimHost.h"
+#include "tests/support/FailingAllocator.h"
+
+namespace curvetally::testing {
+
+enum class Route : std::uint8_t { inProcess, moduleFile, commandLine };
+const char* RouteName(Route route);
+
+// Lets a run see or change each polygon record just before the module's
+// callback gets it (host::SimHost::polygonHook).
+using PolygonHook = std::function<void(std::size_t index, PolygonInfo&, std::vector<PointId>&)>;
+
+struct RunSpec {
+  host::Scene scene;
+  std::string sceneFile;  // when set, this file is the scene, as a user names it (the scene above is unused)
+  host::HostSettings host;
+  int activations = 1;  // in one load; the faults are armed for the first only
+  // Module file: the module's allocations failed from before the load
+  // through the first activation, or from the first activation's start.
+  AllocationFailure failAtLoad;
+  AllocationFailure failInRun;
+  PolygonHook polygonHook;                  // in-process and module file
+  harness::MeasurePath measure;             // in-process: the measurement in the command's place
+  std::string module;                       // module file and command line: another module file than the command's
+  std::vector<std::string> extraArguments;  // command line: more options, before the scene
+  // In-process and module file: called before each activation, from 0, so a
+  // case can change what the host hands over from one run to the next.
+  std::function<void(int activation)> beforeActivation;
+};
+
+// One activation as the host saw it.
+struct Activation {
+  std::int32_t result = -1;
+  std::vector<std::string> trace;  // every host call in the --trace spelling, "result R" last
+  std::vector<host::InfoMessage> messages;
+  std::vector<std::uint32_t> fetched;  // the points asked for, by scene index, in order; not on the command line
+  std::string escaped;                 // an exception that left the activation, described
+  std::int64_t held = 0;               // module file: the module's blocks held after it, counted from before the load
+};
+
+struct Outcome {
+  std::string error;  // the run could not be made as asked: why; nothing else is then set
+  std::vector<Activation> activations;
+  std::string violation;                                   // the first protocol rule the module broke, if any
+  MeasureResult measured{0.0, MeasureFault::editRefused};  // in-process: the last activation's measurement
+  // Module file, counted from before the load:
+  std::int64_t allocations = 0;          // the module's allocations from arming through the first activation
+  std::int64_t largestBlock = 0;         // the largest block the module asked for in the first activation
+  std::int64_t leftAfterUnload = 0;      // the module's blocks left after the unload
+  bool stayedLoaded = false;             // the module file still mapped after the unload
+  std::int64_t fetchedAfterRefusal = 0;  // points asked for after the first allocation refused
+  // Command line:
+  int status = -1;
+  std::string out;
+  std::string err;  // what stderr held besides the trace
+};
+
+Outcome Run(Route route, const RunSpec& spec);
+
+// The measurement of one in-process run of `scene` on a host set up as
+// `settings`, by `path`.
+MeasureResult Measured(const host::Scene& scene, const harness::MeasurePath& path = {},
+                       const host::HostSettings& settings = {});
+
+// "result R", then "|TITLE|TEXT" of the last message and "(and N more)" when
+// there were more, and " (exception: WHAT)" when one left the command: one
+// line for comparisons and failure reports.
+std::string Describe(const Activation& activation);
+// Describe of an activation that returned 0 and showed one report with `text`.
+std::string DescribeReport(const std::string& text);
+
+// The scene as scene-file text, the handles as its points' and polygons' IDs.
+std::string SceneText(const host::Scene& scene);
+
+}  // namespace curvetally::testing
