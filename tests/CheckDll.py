@@ -2,7 +2,8 @@
 """Fails unless MODULE is the 32-bit Windows DLL the host loads, read with a
 PE parser (Debian's python3-pefile) rather than from a tool's text: a PE32
 DLL for i386 that exports exactly _mod_descrip, imports only Windows system
-DLLs, and carries a version resource naming the product and VERSION.
+DLLs, and carries a version resource naming the product and VERSION, its
+strings read through the translation it names, as Windows reads them.
 
     CheckDll.py --version VERSION MODULE
     CheckDll.py --version VERSION --zip ZIP --debug-file FILE --nm NM --addr2line ADDR2LINE
@@ -13,6 +14,7 @@ debug sections, but a debug link naming FILE with FILE's checksum, through
 which the activation's address reads as its source line.
 """
 import argparse
+import collections
 import os
 import re
 import shutil
@@ -35,6 +37,76 @@ def fail(message):
 
 def text(value):
     return value.decode("utf-8", "replace") if isinstance(value, bytes) else value
+
+
+def version_resource(pe):
+    """The bytes of the DLL's one version resource (type 16, id 1), which
+    GetFileVersionInfo hands to VerQueryValue."""
+    for kind in getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None).entries \
+            if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE") else []:
+        if kind.id != pefile.RESOURCE_TYPE["RT_VERSION"]:
+            continue
+        found = [lang.data.struct for name in kind.directory.entries if name.id == 1
+                 for lang in name.directory.entries]
+        if len(found) != 1:
+            raise ValueError(f"{len(found)} version resources with id 1, not one")
+        return pe.get_data(found[0].OffsetToData, found[0].Size)
+    raise ValueError("no version resource")
+
+
+Node = collections.namedtuple("Node", "key value children end")
+
+
+def nodes(block, start, end):
+    """Each node of a version resource from start to end. A node is its
+    length, its value's length (in characters for text, in bytes for binary
+    data), its type (1 text, 0 binary) and its key in UTF-16 ending in a
+    zero; its value and then its first child each begin at the next multiple
+    of four bytes from the node's start, and so does the next node after it."""
+    while start + 6 <= end:
+        length, value_length, kind = struct.unpack_from("<3H", block, start)
+        if length < 6 or start + length > end:
+            raise ValueError(f"the version node at byte {start} claims {length} bytes, {end - start} are left")
+        stop = start + 6
+        while stop + 2 <= start + length and block[stop: stop + 2] != b"\0\0":
+            stop += 2
+        value = start + (stop + 2 - start + 3) // 4 * 4
+        value_end = value + value_length * (2 if kind == 1 else 1)
+        yield Node(block[start + 6: stop].decode("utf-16-le"), block[value: value_end],
+                   start + (value_end - start + 3) // 4 * 4, start + length)
+        start += (length + 3) // 4 * 4
+
+
+def find(block, path):
+    """The node at path (keys each after a backslash) as VerQueryValue finds
+    it from the root: at each step the first child of that key, in any case.
+    None where there is none."""
+    node = next(nodes(block, 0, len(block)), None)
+    for key in filter(None, path.split("\\")):
+        node = next((child for child in nodes(block, node.children, node.end)
+                     if child.key.casefold() == key.casefold()), None) if node else None
+    return node
+
+
+def version_strings(block, keys):
+    """The strings of keys as a file's properties show them (None where none
+    shows): each read as Windows reads it, from the string table that the
+    first translation names by its language and code page in hex, as in
+    \\StringFileInfo\\040904B0\\ProductVersion. No other table shows, however
+    many there are."""
+    translation = find(block, "\\VarFileInfo\\Translation")
+    if translation is None or len(translation.value) < 4:
+        raise ValueError("it names no translation (\\VarFileInfo\\Translation)")
+    language, code_page = struct.unpack_from("<2H", translation.value)
+    name = f"{language:04X}{code_page:04X}"
+    table = find(block, "\\StringFileInfo\\" + name)
+    if table is None:
+        info = find(block, "\\StringFileInfo")
+        held = [t.key for t in nodes(block, info.children, info.end)] if info else []
+        raise ValueError(f"its translation names language 0x{language:04X} in code page {code_page}, string "
+                         f"table {name}, which it does not hold (it holds {held}): Windows shows no version strings")
+    found = {key: find(block, f"\\StringFileInfo\\{name}\\{key}") for key in keys}
+    return {key: node.value.decode("utf-16-le").split("\0")[0] if node else None for key, node in found.items()}
 
 
 def check_dll(path, version):
@@ -70,12 +142,12 @@ def check_dll(path, version):
         got = (getattr(fixed, field + "MS"), getattr(fixed, field + "LS"))
         if got != (expected_ms, expected_ls):
             fail(f"{path}: the fixed {field} is 0x{got[0]:08x} 0x{got[1]:08x}, not {version}.0")
-    strings = {}
-    for info in pe.FileInfo[0] if pe.FileInfo else []:
-        for table in getattr(info, "StringTable", []):
-            strings.update({text(k): text(v) for k, v in table.entries.items()})
     wanted = {"ProductName": "CurveTally", "ProductVersion": version, "FileVersion": version,
               "OriginalFilename": "curvetally.p"}
+    try:
+        strings = version_strings(version_resource(pe), [*wanted, "FileDescription"])
+    except ValueError as problem:
+        fail(f"{path}: the version resource: {problem}")
     for key, value in wanted.items():
         if strings.get(key) != value:
             fail(f"{path}: the version resource's {key} is {strings.get(key)!r}, not {value!r}")

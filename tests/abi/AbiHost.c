@@ -2,11 +2,11 @@
  * nothing with the module (its records are in HostRecords.h). It loads the
  * module file as the modeler does, walks the descriptor and runs a few
  * activations, checking each result code, every host call it can see and
- * the total's text. On 32-bit x86 it also compares the stack pointer before
- * and after each call into the module: a module whose entries remove their
- * own arguments would throw the real host's stack off on every call. Exit
- * status 0 when every check held, 1 when one failed, 2 when the module could
- * not be loaded. */
+ * the total's text. On 32-bit x86 it also checks, around each call into the
+ * module, the registers a caller keeps (ebx, esi, edi, ebp), the stack
+ * pointer and the direction flag; it is built with flags of its own, not the
+ * module's (CMakeLists.txt). Exit status 0 when every check held, 1 when one
+ * failed, 2 when the module could not be loaded. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -36,68 +36,144 @@ static void ExpectInt(const char* what, long long seen, long long wanted) {
 /* ---- Calls into the module ---- */
 
 #if defined(__i386__)
-/* Calls `entry` with `count` 32-bit arguments as the host does, the call site
- * 16-byte aligned, and stores how far the stack pointer moved across the call
- * (0: the entry left the arguments to its caller) in `*moved`. Returns what
- * the entry returned in eax. */
-uint32_t HostCallWords(const void* entry, const uint32_t* words, int count, int32_t* moved);
+/* Every call into the module goes through a thunk, HostCallChecked, that
+ * loads a known value into each register the caller keeps, clears the
+ * direction flag, calls the entry with four 32-bit arguments (an entry reads
+ * those it takes), the call site 16-byte aligned, and stores what the entry
+ * left: those registers, how far the stack pointer moved, the flags. A
+ * module built to treat one of them as its own (-fcall-used-esi) or whose
+ * entries remove their own arguments would break the real host on every
+ * call; built with the module's flags, this host would not see it. */
+typedef struct HostCall {
+  const void* entry;
+  uint32_t words[4];
+  uint32_t result;  /* eax */
+  uint32_t left[4]; /* ebx, esi, edi, ebp as the entry left them */
+  int32_t moved;    /* the stack pointer after the call less before it */
+  uint32_t flags;   /* eflags as the entry left them */
+} HostCall;
+_Static_assert(offsetof(HostCall, words) == 4 && offsetof(HostCall, result) == 20 && offsetof(HostCall, left) == 24 &&
+                   offsetof(HostCall, moved) == 40 && offsetof(HostCall, flags) == 44,
+               "the offsets the thunk uses");
+
+void HostCallChecked(HostCall* call);
+void HostStackLost(void);
+
+#define HOST_TEXT(x) #x
+#define HOST_VALUE(x) HOST_TEXT(x)
+#define HOST_SET_EBX 0x5E1EB801
+#define HOST_SET_ESI 0x5E1E5102
+#define HOST_SET_EDI 0x5E1ED103
+#define HOST_SET_EBP 0x5E1EB804
+#define HOST_DIRECTION_FLAG 0x400u
 #if defined(_WIN32)
-#define HOST_ASM_NAME "_HostCallWords"
+#define HOST_SYMBOL(name) "_" #name
 #else
-#define HOST_ASM_NAME "HostCallWords"
+#define HOST_SYMBOL(name) #name
 #endif
-__asm__(
-    ".text\n"
-    ".globl " HOST_ASM_NAME "\n" HOST_ASM_NAME
-    ":\n"
-    "  pushl %ebp\n"
-    "  movl %esp, %ebp\n"
-    "  pushl %ebx\n"
-    "  pushl %esi\n"
-    "  pushl %edi\n"
-    "  movl 12(%ebp), %esi\n"
-    "  movl 16(%ebp), %ecx\n"
-    /* Aligned, then padded so that the pushed words leave the call site aligned. */
-    "  andl $-16, %esp\n"
-    "  leal (,%ecx,4), %eax\n"
-    "  andl $15, %eax\n"
-    "  jz 2f\n"
-    "  subl $16, %esp\n"
-    "  addl %eax, %esp\n"
-    /* The words pushed last first, as a C caller does. */
-    "2:\n"
-    "  testl %ecx, %ecx\n"
-    "  jz 3f\n"
-    "  decl %ecx\n"
-    "  pushl (%esi,%ecx,4)\n"
-    "  jmp 2b\n"
-    "3:\n"
-    /* ebx survives the call in either convention: the stack pointer at the call. */
-    "  movl %esp, %ebx\n"
-    "  call *8(%ebp)\n"
-    /* A C entry leaves the arguments where they were, so the difference is 0. */
-    "  movl %esp, %ecx\n"
-    "  subl %ebx, %ecx\n"
-    "  movl 20(%ebp), %edx\n"
-    "  movl %ecx, (%edx)\n"
-    "  leal -12(%ebp), %esp\n"
-    "  popl %edi\n"
-    "  popl %esi\n"
-    "  popl %ebx\n"
-    "  popl %ebp\n"
-    "  ret\n");
+
+/* With every kept register under test, the thunk finds its frame again by
+ * the stack pointer alone: above the four words at the call site, E, it
+ * keeps the record, E itself and its frame pointer. Where the stack pointer
+ * came back elsewhere, E is the first place from 64 bytes below it to 64
+ * above whose word at +20 names it; failing that the run ends in
+ * HostStackLost. */
+__asm__(".text\n"
+        ".globl " HOST_SYMBOL(HostCallChecked) "\n" HOST_SYMBOL(HostCallChecked) ":\n"
+        "  pushl %ebp\n"
+        "  movl %esp, %ebp\n"
+        "  pushl %ebx\n"
+        "  pushl %esi\n"
+        "  pushl %edi\n"
+        "  movl 8(%ebp), %ecx\n" /* the record */
+        "  leal -32(%esp), %eax\n"
+        "  andl $-16, %eax\n" /* E */
+        "  movl %ecx, 16(%eax)\n"
+        "  movl %eax, 20(%eax)\n"
+        "  movl %ebp, 24(%eax)\n"
+        "  movl 4(%ecx), %edx\n"
+        "  movl %edx, 0(%eax)\n"
+        "  movl 8(%ecx), %edx\n"
+        "  movl %edx, 4(%eax)\n"
+        "  movl 12(%ecx), %edx\n"
+        "  movl %edx, 8(%eax)\n"
+        "  movl 16(%ecx), %edx\n"
+        "  movl %edx, 12(%eax)\n" /* the four words at E */
+        "  movl %eax, %esp\n"
+        "  movl (%ecx), %eax\n"
+        "  movl $" HOST_VALUE(HOST_SET_EBX) ", %ebx\n"
+        "  movl $" HOST_VALUE(HOST_SET_ESI) ", %esi\n"
+        "  movl $" HOST_VALUE(HOST_SET_EDI) ", %edi\n"
+        "  movl $" HOST_VALUE(HOST_SET_EBP) ", %ebp\n"
+        "  cld\n"
+        "  call *%eax\n"
+        "  pushfl\n" /* the flags and the result, before the direction is cleared again */
+        "  pushl %eax\n"
+        "  cld\n"
+        "  leal 8(%esp), %ecx\n" /* E where the entry left the stack pointer */
+        "  cmpl 20(%ecx), %ecx\n"
+        "  je 2f\n"
+        "  leal 64(%ecx), %eax\n"
+        "  subl $64, %ecx\n"
+        "1:\n"
+        "  cmpl 20(%ecx), %ecx\n"
+        "  je 2f\n"
+        "  addl $4, %ecx\n"
+        "  cmpl %eax, %ecx\n"
+        "  jbe 1b\n"
+        "  andl $-16, %esp\n"
+        "  call " HOST_SYMBOL(HostStackLost) "\n"
+        "2:\n"
+        "  movl 16(%ecx), %eax\n" /* E found: the record */
+        "  movl %ebx, 24(%eax)\n"
+        "  movl %esi, 28(%eax)\n"
+        "  movl %edi, 32(%eax)\n"
+        "  movl %ebp, 36(%eax)\n"
+        "  leal 8(%esp), %edx\n"
+        "  subl %ecx, %edx\n"
+        "  movl %edx, 40(%eax)\n"
+        "  popl 20(%eax)\n"
+        "  popl 44(%eax)\n"
+        "  movl 24(%ecx), %ebp\n" /* this frame again, and the caller's registers */
+        "  leal -12(%ebp), %esp\n"
+        "  popl %edi\n"
+        "  popl %esi\n"
+        "  popl %ebx\n"
+        "  popl %ebp\n"
+        "  ret\n");
+
+static const char* calling = "?"; /* the innermost call into the module */
+
+void HostStackLost(void) {
+  printf("FAILED: %s: the stack pointer moved by more than 64 bytes across the call\n", calling);
+  fflush(stdout);
+  _Exit(1);
+}
 
 static uint32_t Word(const void* p) { return (uint32_t)(uintptr_t)p; }
 
 static uint32_t CallModule(const char* what, const void* entry, const uint32_t* words, int count) {
-  int32_t moved = 0;
-  const uint32_t result = HostCallWords(entry, words, count, &moved);
-  if (moved != 0) {
-    char detail[96];
-    snprintf(detail, sizeof detail, "the stack pointer moved by %d bytes across the call", (int)moved);
+  static const char* const kNames[4] = {"ebx", "esi", "edi", "ebp"};
+  static const uint32_t kSet[4] = {HOST_SET_EBX, HOST_SET_ESI, HOST_SET_EDI, HOST_SET_EBP};
+  HostCall call = {entry, {0, 0, 0, 0}, 0, {0, 0, 0, 0}, 0, 0};
+  for (int i = 0; i < count; ++i) call.words[i] = words[i];
+  const char* const outer = calling;
+  calling = what;
+  HostCallChecked(&call);
+  calling = outer;
+  char detail[96];
+  for (int i = 0; i < 4; ++i) {
+    if (call.left[i] == kSet[i]) continue;
+    snprintf(detail, sizeof detail, "%s came back as 0x%08x, not 0x%08x", kNames[i], (unsigned)call.left[i],
+             (unsigned)kSet[i]);
     Fail(what, detail);
   }
-  return result;
+  if (call.moved != 0) {
+    snprintf(detail, sizeof detail, "the stack pointer moved by %d bytes across the call", (int)call.moved);
+    Fail(what, detail);
+  }
+  if ((call.flags & HOST_DIRECTION_FLAG) != 0) Fail(what, "the direction flag was left set");
+  return call.result;
 }
 #endif
 
