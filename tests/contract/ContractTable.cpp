@@ -26,7 +26,7 @@
 #include "host/SimHost.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/ModuleFile.h"
-#include "tests/support/ReportTitle.h"
+#include "tests/support/CommandTexts.h"
 #include "tests/support/Run.h"
 
 namespace curvetally {

@@ -24,7 +24,7 @@
 #include "tests/support/HostStarts.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/Manifest.h"
-#include "tests/support/ReportTitle.h"
+#include "tests/support/CommandTexts.h"
 #include "tests/support/Run.h"
 #include "tests/support/ShellRun.h"
 

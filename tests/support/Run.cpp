@@ -10,7 +10,7 @@
 
 #include "host/CallLog.h"
 #include "tests/support/ModuleFile.h"
-#include "tests/support/ReportTitle.h"
+#include "tests/support/CommandTexts.h"
 #include "tests/support/ShellRun.h"
 
 namespace curvetally::testing {
@@ -162,7 +162,7 @@ Outcome CommandLine(const RunSpec& spec) {
     return Unable("the command line sets only the version, the product word, the services and the edit");
   const TempFolder folder("curvetally-run-");
   std::string scenePath = spec.sceneFile;
-  if (scenePath.empty()) {
+  if (scenePath.empty() && !spec.sceneless) {
     scenePath = (folder.path / "run.scene").string();
     std::FILE* file = std::fopen(scenePath.c_str(), "wb");
     const std::string text = SceneText(spec.scene);
@@ -186,7 +186,7 @@ Outcome CommandLine(const RunSpec& spec) {
   for (const std::string& name : spec.host.missingServices) command += " --without " + Quoted(name);
   if (spec.host.refuseEdit) command += " --refuse-edit";
   for (const std::string& argument : spec.extraArguments) command += " " + Quoted(argument);
-  command += " -- " + Quoted(scenePath);
+  if (!spec.sceneless) command += " -- " + Quoted(scenePath);
   const ShellRun run = RunShell(command, folder.path);
 
   Outcome outcome;

@@ -45,6 +45,7 @@ struct RunSpec {
   harness::MeasurePath measure;             // in-process: the measurement in the command's place
   std::string module;                       // module file and command line: another module file than the command's
   std::vector<std::string> extraArguments;  // command line: more options, before the scene
+  bool sceneless = false;                   // command line: no scene argument at all (--describe, --help)
   // In-process and module file: called before each activation, from 0, so a
   // case can change what the host hands over from one run to the next.
   std::function<void(int activation)> beforeActivation;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "measure/Report.h"
+#include "tests/support/CommandTexts.h"
 #include "tests/support/ReportText.h"
 
 namespace curvetally {
@@ -64,12 +65,12 @@ TEST(Report, IgnoresTheProcessLocale) {
 }
 
 TEST(Report, RunsWithoutATotalSaySo) {
-  EXPECT_EQ(Text(HUGE_VAL), "not measured: the total is not a finite number");
-  EXPECT_EQ(Text(NAN), "not measured: the total is not a finite number");
-  EXPECT_EQ(Text(1.0, MeasureFault::outOfMemory), "not measured: out of memory");
-  EXPECT_EQ(Text(1.0, MeasureFault::missingPoint), "not measured: the host gave no position for a point of a curve");
-  EXPECT_EQ(Text(1.0, MeasureFault::badPolygon), "not measured: the host gave a curve with a bad point list");
-  EXPECT_EQ(Text(1.0, MeasureFault::editRefused), "not measured: the host refused the mesh edit");
+  EXPECT_EQ(Text(HUGE_VAL), testing::kNotFinite);
+  EXPECT_EQ(Text(NAN), testing::kNotFinite);
+  EXPECT_EQ(Text(1.0, MeasureFault::outOfMemory), testing::kOutOfMemory);
+  EXPECT_EQ(Text(1.0, MeasureFault::missingPoint), testing::kNoPosition);
+  EXPECT_EQ(Text(1.0, MeasureFault::badPolygon), testing::kBadPointList);
+  EXPECT_EQ(Text(1.0, MeasureFault::editRefused), testing::kEditRefused);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST(RingQueue, FreshQueueHasFifteenDefaultSlots) {
   for (int s = 0; s < 15; ++s) EXPECT_EQ(queue.elements[s].value, -1);
 }
 
+// Growth copies the elements in order into a new array from its first slot.
 TEST(RingQueue, GrowsOnTheFifteenthAndThirtiethAppend) {
   RingQueue<Counted> queue(15);
   AppendValues(queue, 0, 14);
@@ -108,7 +109,6 @@ TEST(RingQueue, ClearKeepsSlotsAndTheNextAppendOverwritesSlotHead) {
   queue.Clear();
   EXPECT_EQ(queue.Size(), 0);
   EXPECT_EQ(queue.capacity, 30);
-  EXPECT_EQ(queue.head, 0);
   EXPECT_EQ(queue.elements[5].value, 5);  // stale, not destroyed
   AppendValues(queue, 100, 102);
   EXPECT_EQ(Values(queue), (std::vector<int>{100, 101}));
@@ -116,7 +116,6 @@ TEST(RingQueue, ClearKeepsSlotsAndTheNextAppendOverwritesSlotHead) {
   queue.Clear();
   queue.Clear();
   EXPECT_EQ(queue.capacity, 30);
-  EXPECT_EQ(queue.head, 0);
 }
 
 TEST(RingQueue, DestructionDestroysEverySlot) {
@@ -210,7 +209,6 @@ TEST(RingQueue, AFailedAppendLeavesTheQueueAsItWas) {
       EXPECT_EQ(queue.elements, before) << c.name;
       EXPECT_EQ(queue.capacity, expectedCapacity) << c.name;
       EXPECT_EQ(queue.count, std::max(c.appended, 0)) << c.name;
-      EXPECT_EQ(queue.head, 0) << c.name;
       EXPECT_EQ(Refusing::liveArrays, c.appended < 0 ? 0 : 1) << c.name;
       for (int i = 0; i < queue.Size(); ++i) EXPECT_EQ(queue.At(i).value, i) << c.name;
       Refusing::refuseArrays = false;

@@ -9,7 +9,7 @@
 
 #include "tests/support/InProcess.h"
 #include "tests/support/ModuleFile.h"
-#include "tests/support/ReportTitle.h"
+#include "tests/support/CommandTexts.h"
 #include "tests/support/Run.h"
 
 namespace curvetally {

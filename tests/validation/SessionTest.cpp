@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/Manifest.h"
-#include "tests/support/ReportTitle.h"
+#include "tests/support/CommandTexts.h"
 #include "tests/support/Run.h"
 
 namespace curvetally {
