@@ -1,9 +1,11 @@
 # The command-line tests remove their temporary folder, whether they pass or
-# fail. -DTESTS=the cli_tests program -DFOLDER=an empty folder for TMPDIR
+# fail, and the one a killed run left (a process number no process has: above
+# any pid_max). -DTESTS=the cli_tests program -DFOLDER=an empty folder for TMPDIR
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 # A host that always fails ("false") makes every case fail.
 foreach(host "" "false")
+  file(MAKE_DIRECTORY ${FOLDER}/curvetally-cli-99999999/left)
   execute_process(
     COMMAND env TMPDIR=${FOLDER} CURVETALLY_HOST_COMMAND=${host} ${TESTS} --gtest_filter=Cli.ErrorsNameTheFile
     RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)

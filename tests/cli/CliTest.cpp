@@ -259,15 +259,27 @@ TEST_F(Cli, OnlyRegularFilesAreReadAsScenes) {
   for (int i = 0; i < 32; ++i) nulBytes += "\\x00";
   // One line longer than any address space the host has.
   WriteSparse(WorkDir() / "endless-line.scene", "point", std::uintmax_t{4} << 30);
-  // 2.2 GB of comments after five points: more text than a 32-bit process
-  // or the limited native one could hold, but five records.
-  {
-    std::ofstream big(WorkDir() / "long-comments.scene", std::ios::binary);
+  const bool windows = WindowsHost();
+  const bool windows64 = Windows64Host();
+  // Comments after five points, more text than the host's address space
+  // could hold: the native host runs with 256 MiB, the 32-bit Windows one
+  // has 2 GiB. Real bytes (a hole would read as one endless line), so only
+  // as many as the limit needs, and removed when the test ends.
+  const testing::TempFolder large("curvetally-cli-large-");
+  const std::uintmax_t commentBytes = windows ? 2'200'000'000u : 300'000'000u;
+  const bool needsLarge = !windows64
+#if defined(__SANITIZE_ADDRESS__)
+                          && windows
+#endif
+      ;
+  if (needsLarge) {
+    std::ofstream big(large.path / "long-comments.scene", std::ios::binary);
     big << testing::ReadWholeFile(fs::path(CURVETALLY_SOURCE_DIR) / "examples" / "five-points.scene");
     const std::string line = "# " + std::string(61, 'x') + "\n";
     std::string block;
     for (int i = 0; i < 16384; ++i) block += line;
-    for (std::uintmax_t written = 0; written < 2'200'000'000u; written += block.size()) big << block;
+    for (std::uintmax_t written = 0; written < commentBytes; written += block.size()) big << block;
+    ASSERT_TRUE(big.flush()) << "cannot write the large scene";
   }
   const std::string notRegular = ": cannot read: not a regular file\n";
   const std::string noSuchFile = ": cannot read: No such file or directory\n";
@@ -291,10 +303,8 @@ TEST_F(Cli, OnlyRegularFilesAreReadAsScenes) {
       {"nul-bytes.scene", "nul-bytes.scene:1: unknown statement '" + nulBytes + "...' (52428800 bytes)\n",
        "nul-bytes.scene:1: unknown statement '" + nulBytes + "...' (52428800 bytes)\n"},
       {"endless-line.scene", "endless-line.scene: out of memory\n", "endless-line.scene: out of memory\n", 2, "", true},
-      {"long-comments.scene", "", "", 0, "Total length of curves: 14.313727 m\n", true},
+      {(large.path / "long-comments.scene").string(), "", "", 0, "Total length of curves: 14.313727 m\n", true},
   };
-  const bool windows = WindowsHost();
-  const bool windows64 = Windows64Host();
   for (const auto& c : cases) {
     if (c.limited && windows64) continue;
     std::string limit;
@@ -312,8 +322,8 @@ TEST_F(Cli, OnlyRegularFilesAreReadAsScenes) {
     EXPECT_EQ(run.out, c.out) << c.scene;
     EXPECT_EQ(run.err, windows ? c.windowsErr : c.nativeErr) << c.scene;
   }
-  fs::remove(WorkDir() / "long-comments.scene");
   fs::remove(WorkDir() / "endless-line.scene");
+  fs::remove(WorkDir() / "nul-bytes.scene");
 }
 
 // Scenes saved with LF, CRLF or CR line ends, a comment first, read alike:

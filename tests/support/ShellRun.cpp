@@ -1,8 +1,10 @@
 #include "tests/support/ShellRun.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -45,6 +47,16 @@ std::string HostCommand(const std::string& nativeHost) {
 
 TempFolder::TempFolder(const std::string& prefix)
     : path(fs::temp_directory_path() / (prefix + std::to_string(::getpid()))) {
+  // A run that was killed left its folder: remove every one of this prefix
+  // whose process is gone.
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator(path.parent_path(), ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string pid = name.substr(prefix.size());
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) continue;
+    if (::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ignored);
+  }
   fs::create_directories(path);
 }
 

@@ -33,7 +33,9 @@ std::string BuildFile(const std::string& relative, const std::string& native);
 std::string HostCommand(const std::string& nativeHost);
 
 // A folder of this process's own under the temporary folder, removed with
-// everything in it when the object goes, whatever the tests' results.
+// everything in it when the object goes, whatever the tests' results. One
+// that a killed run of the same prefix left behind is removed when the next
+// is made.
 struct TempFolder {
   explicit TempFolder(const std::string& prefix);
   ~TempFolder();
