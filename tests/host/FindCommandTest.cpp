@@ -47,31 +47,28 @@ const ServerRecord kServers[] = {
 const ModuleDescriptor kDescriptor{kModuleSyncCode, kModuleFormatVersion, kModulePlatformCode, nullptr, nullptr,
                                    kServers};
 
-TEST(FindCommand, PassesOverRecordsWithMissingNames) {
-  host::CommandEntry entry;
-  std::string error;
-  ASSERT_TRUE(host::FindCommand(kDescriptor, kCommandClass, kCommandName, entry, error)) << error;
-  EXPECT_EQ(entry.activate, Activate);
-  EXPECT_EQ(entry.serverCount, 3);
-  EXPECT_TRUE(entry.listEnds);
-}
-
 // A list as long as the image holds is read to its end: no count of records
 // stands in for the all-zero one.
 ServerRecord manyServers[5001];  // in this program's image; filled by the test
 const ModuleDescriptor kManyServers{kModuleSyncCode, kModuleFormatVersion, kModulePlatformCode, nullptr,
                                     nullptr,         manyServers};
 
-TEST(FindCommand, ReadsAListOfAnyLength) {
+// Records with missing names are passed over; a long list is read to its end.
+TEST(FindCommand, FindsTheCommandInAnyList) {
   for (int i = 0; i < 5000; ++i)
-    manyServers[i] = {"CommandSequence", i == 4999 ? "CurveTally" : "Other", Other, nullptr};
-  manyServers[4999].activate = Activate;
-  host::CommandEntry entry;
-  std::string error;
-  ASSERT_TRUE(host::FindCommand(kManyServers, kCommandClass, kCommandName, entry, error)) << error;
-  EXPECT_EQ(entry.activate, Activate);
-  EXPECT_EQ(entry.serverCount, 5000);
-  EXPECT_TRUE(entry.listEnds);
+    manyServers[i] = {"CommandSequence", i == 4999 ? "CurveTally" : "Other", i == 4999 ? Activate : Other, nullptr};
+  const struct {
+    const ModuleDescriptor* descriptor;
+    int serverCount;
+  } cases[] = {{&kDescriptor, 3}, {&kManyServers, 5000}};
+  for (const auto& c : cases) {
+    host::CommandEntry entry;
+    std::string error;
+    ASSERT_TRUE(host::FindCommand(*c.descriptor, kCommandClass, kCommandName, entry, error)) << error;
+    EXPECT_EQ(entry.activate, Activate) << c.serverCount;
+    EXPECT_EQ(entry.serverCount, c.serverCount);
+    EXPECT_TRUE(entry.listEnds) << c.serverCount;
+  }
 }
 
 TEST(FindCommand, RefusesADescriptorInNoLoadedModule) {
