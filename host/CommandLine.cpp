@@ -19,7 +19,7 @@ const char* const kUsage =
     "  --refuse-edit    the host refuses the mesh edit\n"
     "  --trace          print every host call on stderr\n"
     "  --describe       print the module's descriptor and servers; no SCENE\n"
-    "  --help           print this text\n"
+    "  --help, -h       print this text\n"
     "  --               ends the options: what follows is the SCENE, even if it starts with -\n";
 
 namespace {

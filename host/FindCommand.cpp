@@ -4,12 +4,10 @@
 #include <cstring>
 
 #include "host/ModuleLoader.h"
+#include "host/Printable.h"
 
 namespace curvetally::host {
 namespace {
-
-// A list longer than this has lost its terminating record.
-constexpr int kMaxServers = 1024;
 
 bool IsTerminator(const ServerRecord& record) {
   return record.className == nullptr && record.serverName == nullptr && record.activate == nullptr &&
@@ -19,7 +17,7 @@ bool IsTerminator(const ServerRecord& record) {
 }  // namespace
 
 std::string DescribeServer(const ServerRecord& record) {
-  const auto quoted = [](const char* name) { return name != nullptr ? '"' + std::string(name) + '"' : "null"; };
+  const auto quoted = [](const char* name) { return name != nullptr ? Quoted(name, '"') : "null"; };
   return "class " + quoted(record.className) + " name " + quoted(record.serverName);
 }
 
@@ -53,7 +51,8 @@ bool FindCommandIn(const ModuleDescriptor& descriptor, const ModuleImage& image,
     error = "the module has no server list";
     return false;
   }
-  for (int i = 0; i < kMaxServers; ++i) {
+  // No count bounds the list: the image does, which holds every record read.
+  for (int i = 0;; ++i) {
     const ServerRecord& record = descriptor.servers[i];
     if (!ImageHolds(image, &record, sizeof record)) {
       error = "the module's server list runs out of its image after " + std::to_string(i) +
@@ -77,8 +76,6 @@ bool FindCommandIn(const ModuleDescriptor& descriptor, const ModuleImage& image,
         std::strcmp(record.serverName, name) == 0 && entry.activate == nullptr)
       entry.activate = record.activate;
   }
-  error = "the module's server list has no all-zero record";
-  return false;
 }
 
 bool FindCommand(const ModuleDescriptor& descriptor, const char* className, const char* name, CommandEntry& entry,

@@ -5,6 +5,7 @@
 
 #include "host/ModuleFileCheck.h"
 #include "host/ModuleLoader.h"
+#include "host/Printable.h"
 #include "host/RegularFile.h"
 
 namespace curvetally::host {
@@ -53,19 +54,22 @@ int SearchObject(dl_phdr_info* info, std::size_t, void* data) {
 
 bool LoadModule(const std::string& path, LoadedModule& module, std::string& error) {
   if (const std::string why = RefusedFile(path); !why.empty()) {
-    error = path + ": cannot load the module: " + why;
+    error = Named(path) + ": cannot load the module: " + why;
     return false;
   }
   void* handle = dlopen(FileToOpen(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    const char* why = dlerror();
-    error = path + ": cannot load the module: " + (why != nullptr ? why : "unknown error");
+    const char* said = dlerror();
+    std::string why = said != nullptr ? said : "unknown error";
+    // glibc's text starts with the name, which the message gives already.
+    if (const std::string opened = FileToOpen(path) + ": "; why.starts_with(opened)) why.erase(0, opened.size());
+    error = Named(path) + ": cannot load the module: " + Printable(why);
     return false;
   }
   void* descriptor = dlsym(handle, kDescriptorSymbol);
   if (descriptor == nullptr) {
     dlclose(handle);
-    error = path + ": the module exports no " + kDescriptorSymbol;
+    error = Named(path) + ": the module exports no " + kDescriptorSymbol;
     return false;
   }
   module.handle = handle;

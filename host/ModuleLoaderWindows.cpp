@@ -2,20 +2,19 @@
 
 #include "host/ModuleFileCheck.h"
 #include "host/ModuleLoader.h"
+#include "host/Printable.h"
 #include "host/RegularFile.h"
 #include "host/Utf16.h"
 
 namespace curvetally::host {
 namespace {
 
-std::string LastError() { return SystemMessage(GetLastError()); }
-
 // The host loads the file named, as the POSIX loader does with "./": a full
 // path, so no search order applies, and a final '.' for a name without an
 // extension, so that none is appended. Empty when the name is not a path.
 std::wstring FileToLoad(const std::string& path) {
-  const std::wstring wide = Utf16(path);
-  if (wide.empty()) return {};
+  std::wstring wide;
+  if (!WideFromUtf8(path, wide) || wide.empty()) return {};
   const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (n == 0) return {};
   std::wstring full(n, L'\0');
@@ -40,24 +39,25 @@ std::string RefusedFile(const std::string& path) {
 
 bool LoadModule(const std::string& path, LoadedModule& module, std::string& error) {
   if (const std::string why = RefusedFile(path); !why.empty()) {
-    error = path + ": cannot load the module: " + why;
+    error = Named(path) + ": cannot load the module: " + why;
     return false;
   }
   const std::wstring file = FileToLoad(path);
   if (file.empty()) {
-    error = path + ": cannot load the module: the name is not a UTF-8 path";
+    error = Named(path) + ": cannot load the module: the name is not a UTF-8 path";
     return false;
   }
   // The module's own imports are looked for beside it first.
   HMODULE handle = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (handle == nullptr) {
-    error = path + ": cannot load the module: " + LastError();
+    // The system's text names the file in its inserts (%1).
+    error = Named(path) + ": cannot load the module: " + SystemMessage(GetLastError(), Quoted(path));
     return false;
   }
   FARPROC descriptor = GetProcAddress(handle, kDescriptorSymbol);
   if (descriptor == nullptr) {
     FreeLibrary(handle);
-    error = path + ": the module exports no " + kDescriptorSymbol;
+    error = Named(path) + ": the module exports no " + kDescriptorSymbol;
     return false;
   }
   module.handle = handle;

@@ -2,35 +2,10 @@
 
 #include <cstdio>
 
+#include "host/Utf16.h"
+
 namespace curvetally::host {
 namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
-std::size_t Utf8Length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 // C1 controls and the byte-order mark: well-formed, but they show nothing.
 bool Invisible(std::string_view sequence) {
@@ -47,7 +22,7 @@ std::string Printable(std::string_view text) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c < 0x7F) {
       out += text[i++];
-    } else if (const std::size_t n = c >= 0x80 ? Utf8Length(text.substr(i)) : 0;
+    } else if (const std::size_t n = c >= 0x80 ? Utf8SequenceLength(text.substr(i)) : 0;
                n != 0 && !Invisible(text.substr(i, n))) {
       out.append(text.substr(i, n));
       i += n;
@@ -69,21 +44,33 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-std::string Quoted(std::string_view token) {
-  constexpr std::size_t kShown = 32;
-  std::size_t cut = token.size();
-  if (token.size() > kShown + 8) {
-    cut = kShown;
+namespace {
+
+// `text` escaped, between `quote`s (none for '\0'), whole up to `whole`
+// bytes, else its first `shown` bytes and its length.
+std::string Shortened(std::string_view text, std::size_t whole, std::size_t shown, char quote) {
+  std::size_t cut = text.size();
+  if (text.size() > whole) {
+    cut = shown;
     // Not inside a UTF-8 sequence.
-    while (cut > kShown - 3 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > shown - 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   }
   // Appended piece by piece: GCC 12 warns wrongly on a chain of operator+.
-  std::string quoted = "'";
-  quoted += Printable(token.substr(0, cut));
-  if (cut == token.size()) return quoted += "'";
-  quoted += "...' (";
-  quoted += std::to_string(token.size());
-  return quoted += " bytes)";
+  std::string out;
+  if (quote != '\0') out += quote;
+  out += Printable(text.substr(0, cut));
+  if (cut != text.size()) out += "...";
+  if (quote != '\0') out += quote;
+  if (cut == text.size()) return out;
+  out += " (";
+  out += std::to_string(text.size());
+  return out += " bytes)";
 }
+
+}  // namespace
+
+std::string Quoted(std::string_view token, char quote) { return Shortened(token, 40, 32, quote); }
+
+std::string Named(std::string_view name) { return Shortened(name, 160, 128, '\0'); }
 
 }  // namespace curvetally::host

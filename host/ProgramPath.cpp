@@ -25,7 +25,8 @@ std::string ProgramFolder() {
     if (path.size() >= 0x8000) return {};
     path.resize(path.size() * 2);
   }
-  const std::string file = Utf8(path.c_str());
+  std::string file;
+  if (!Utf8FromWide(path.c_str(), file)) return {};
   const std::size_t slash = file.find_last_of("\\/");
 #else
   char path[4096];

@@ -40,8 +40,8 @@ std::string OpenFailure(DWORD code) {
 // is read. A name such as NUL, CON or COM1 (with an extension or a folder in
 // front too) opens a device, and a pipe or a folder opens as what it is.
 std::string OpenRegularFile(const std::string& path, RegularFile& file) {
-  const std::wstring wide = Utf16(path);
-  if (wide.empty()) return "the name is not UTF-8";
+  std::wstring wide;
+  if (!WideFromUtf8(path, wide) || wide.empty()) return "the name is not UTF-8";
   // Backup semantics let a folder open, so that it is refused as one.
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

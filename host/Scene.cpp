@@ -66,7 +66,7 @@ struct Parser {
   bool afterCr = false;  // the last part ended in a CR: an LF first ends no line
 
   bool Fail(const std::string& what) {
-    error = Printable(fileName) + ":" + std::to_string(lineNumber) + ": " + what;
+    error = Named(fileName) + ":" + std::to_string(lineNumber) + ": " + what;
     return false;
   }
 
@@ -237,10 +237,10 @@ bool LoadSceneFile(const std::string& path, Scene& scene, std::string& error) {
     case ReadOutcome::badLine:
       break;  // the parser has said what is wrong
     case ReadOutcome::cannotRead:
-      error = Printable(path) + ": cannot read: " + why;
+      error = Named(path) + ": cannot read: " + why;
       break;
     case ReadOutcome::outOfMemory:
-      error = Printable(path) + ": out of memory";
+      error = Named(path) + ": out of memory";
       break;
   }
   scene = Scene{};

@@ -33,6 +33,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitResult = 1;
 constexpr int kExitError = 2;
 
+// Every error line starts with the program's name; its parts are already
+// escaped and cut short (Named, Quoted), and escaping again changes nothing.
 int Fail(const std::string& message) {
   Write(stderr, "curvetally-host: " + Printable(message) + "\n");
   return kExitError;
@@ -55,13 +57,22 @@ bool Report(SimHost& host, bool trace, std::int32_t result) {
   return shown;
 }
 
+// Empty when the program's own folder, where the default module lies, is
+// unknown: curvetally.p alone would name one in the current folder.
 std::string ModulePath(const CommandLine& line) {
-  return line.modulePath.empty() ? ProgramFolder() + "curvetally.p" : line.modulePath;
+  if (!line.modulePath.empty()) return line.modulePath;
+  const std::string folder = ProgramFolder();
+  return folder.empty() ? std::string{} : folder + "curvetally.p";
+}
+
+int NoProgramFolder() {
+  return Fail("cannot find this program's folder, where the default module lies; give --module");
 }
 
 // Prints what the module's descriptor tells the host.
 int Describe(const CommandLine& line) {
   const std::string modulePath = ModulePath(line);
+  if (modulePath.empty()) return NoProgramFolder();
   LoadedModule module;
   std::string error;
   if (!LoadModule(modulePath, module, error)) return Fail(error);
@@ -78,17 +89,15 @@ int Describe(const CommandLine& line) {
     Write(stdout, "servers before the all-zero record: " + std::to_string(command.serverCount) + "\n");
   UnloadModule(module);
   if (OutputFailed()) return kExitError;
-  return found ? kExitOk : Fail(modulePath + ": " + error);
+  return found ? kExitOk : Fail(Named(modulePath) + ": " + error);
 }
 
 int Run(const CommandLine& line) {
   Scene scene;
   std::string error;
-  if (!LoadSceneFile(line.scenePath, scene, error)) {
-    Write(stderr, Printable(error) + "\n");
-    return kExitError;
-  }
+  if (!LoadSceneFile(line.scenePath, scene, error)) return Fail(error);
   const std::string modulePath = ModulePath(line);
+  if (modulePath.empty()) return NoProgramFolder();
   SimHost host(scene, line.settings);
   int status = kExitOk;
   for (long load = 0; load < line.reload; ++load) {
@@ -97,7 +106,7 @@ int Run(const CommandLine& line) {
     CommandEntry command;
     if (!FindCommand(*module.descriptor, kCommandClass, kCommandName, command, error)) {
       UnloadModule(module);
-      return Fail(modulePath + ": " + error);
+      return Fail(Named(modulePath) + ": " + error);
     }
     void* const startValue = module.descriptor->startup != nullptr ? module.descriptor->startup() : nullptr;
     for (long run = 0; run < line.repeat; ++run) {
@@ -109,7 +118,7 @@ int Run(const CommandLine& line) {
       }
       if (!host.Violation().empty()) {
         UnloadModule(module);
-        return Fail(modulePath + ": protocol violation: " + host.Violation());
+        return Fail(Named(modulePath) + ": protocol violation: " + host.Violation());
       }
       if (result != 0) {
         if (shown) Write(stderr, "curvetally-host: the command returned " + std::to_string(result) + "\n");
@@ -122,21 +131,23 @@ int Run(const CommandLine& line) {
   return status;
 }
 
-int Main(const std::vector<std::string>& args) {
+void SetUpStreams() {
   HoldStandardStreams();
 #if defined(_WIN32)
   // The same bytes on every platform: no CR before each newline.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+}
+
+int Main(const std::vector<std::string>& args) {
   // Like the modeler, the host runs in the user's locale; the module must not
   // care (a comma locale still shows "14.313727 m").
   std::setlocale(LC_ALL, "");
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(args, line, error)) {
-    Write(stderr, "curvetally-host: " + Printable(error) + "\n" + kUsage);
-    return kExitError;
+    return Fail(error + "; see curvetally-host --help");
   }
   if (line.help) {
     Write(stdout, kUsage);
@@ -147,9 +158,9 @@ int Main(const std::vector<std::string>& args) {
   try {
     return line.describe ? Describe(line) : Run(line);
   } catch (const std::bad_alloc&) {
-    return Fail(line.scenePath + ": out of memory");
+    return Fail(Named(line.scenePath) + ": out of memory");
   } catch (const std::exception& e) {
-    return Fail(line.scenePath + ": " + e.what());
+    return Fail(Named(line.scenePath) + ": " + e.what());
   }
 }
 
@@ -157,14 +168,23 @@ int Main(const std::vector<std::string>& args) {
 
 #if defined(_WIN32)
 // The arguments as the system has them, in UTF-16, so that any file name
-// reaches the loader and the scene reader intact.
+// reaches the loader and the scene reader intact. One that has no exact
+// UTF-8 (a lone surrogate) is refused: a lossy one would name another file.
 int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
+  SetUpStreams();
+  std::vector<std::string> args(argc > 1 ? argc - 1 : 0);
+  for (int i = 1; i < argc; ++i) {
+    if (!Utf8FromWide(argv[i], args[i - 1])) {
+      return FinishOutput(Fail("argument " + std::to_string(i) + " " + Quoted(ShownWide(argv[i])) +
+                               " cannot be read exactly: it holds a lone UTF-16 surrogate"),
+                          kExitError);
+    }
+  }
   return FinishOutput(Main(args), kExitError);
 }
 #else
 int main(int argc, char** argv) {
+  SetUpStreams();
   return FinishOutput(Main(std::vector<std::string>(argv + 1, argv + argc)), kExitError);
 }
 #endif

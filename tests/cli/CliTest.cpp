@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -169,9 +170,11 @@ TEST_F(Cli, ErrorsNameTheFile) {
   std::ofstream(junk / "curvetally.p") << "not a module\n";
   const fs::path scene = fs::path(CURVETALLY_SOURCE_DIR) / "examples" / "five-points.scene";
   const std::string none = (WorkDir() / "none.scene").string();
+  const std::string help = "; see curvetally-host --help\n";
+  // Every error is one line, after the program's name.
   const struct {
     std::string args;
-    std::string errStart;
+    std::string errStart;  // after "curvetally-host: "
     bool withHost = true;
   } cases[] = {
       {"'" + bad.string() + "'", bad.string() + ":2: unknown point 2\n"},
@@ -179,23 +182,25 @@ TEST_F(Cli, ErrorsNameTheFile) {
       {"'" + none + "'", none + ": cannot read: No such file or directory\n"},
       {"'" + WorkDir().string() + "'", WorkDir().string() + ": cannot read: not a regular file\n"},
       {"-- --bogus", "--bogus: cannot read: No such file or directory\n"},
-      {"--module '" + bad.string() + "' '" + scene.string() + "'",
-       "curvetally-host: " + bad.string() + ": cannot load"},
+      {"--module '" + bad.string() + "' '" + scene.string() + "'", bad.string() + ": cannot load the module: "},
       {"cd '" + junk.string() + "' && " + HostCommand() + " --module curvetally.p '" + scene.string() + "'",
-       "curvetally-host: curvetally.p: cannot load", false},
-      {"--repeat 0 x.scene", "curvetally-host: --repeat takes a count of 1 or more, not '0'\nusage:"},
-      {"--bogus x.scene", "curvetally-host: unknown option '--bogus'\nusage:"},
-      {"--repeat 0x2 x.scene", "curvetally-host: --repeat takes a count of 1 or more, not '0x2'\nusage:"},
-      {"--describe x.scene", "curvetally-host: --describe takes no scene, but 'x.scene' was given\nusage:"},
-      {"--module '' x.scene", "curvetally-host: --module takes a file name, not ''\nusage:"},
-      {"--module '' --describe", "curvetally-host: --module takes a file name, not ''\nusage:"},
-      {"", "curvetally-host: no scene given\nusage:"},
+       "curvetally.p: cannot load the module: ", false},
+      {"--repeat 0 x.scene", "--repeat takes a count of 1 or more, not '0'" + help},
+      {"--bogus x.scene", "unknown option '--bogus'" + help},
+      {"--repeat 0x2 x.scene", "--repeat takes a count of 1 or more, not '0x2'" + help},
+      {"--describe x.scene", "--describe takes no scene, but 'x.scene' was given" + help},
+      {"--module '' x.scene", "--module takes a file name, not ''" + help},
+      {"--module '' --describe", "--module takes a file name, not ''" + help},
+      {"--repeat", "--repeat needs a value" + help},
+      {"", "no scene given" + help},
   };
   for (const auto& c : cases) {
     const ShellRun run = RunHost(c.args, c.withHost);
+    const std::string expected = "curvetally-host: " + c.errStart;
     EXPECT_EQ(run.status, 2) << c.args;
     EXPECT_EQ(run.out, "") << c.args;
-    EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart) << c.args << "\n" << run.err;
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.args << "\n" << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args << "\n" << run.err;
   }
 }
 
@@ -320,7 +325,8 @@ TEST_F(Cli, OnlyRegularFilesAreReadAsScenes) {
         RunHost("cd '" + WorkDir().string() + "' && " + limit + "timeout 120 " + HostCommand() + " " + c.scene, false);
     EXPECT_EQ(run.status, c.status) << c.scene;
     EXPECT_EQ(run.out, c.out) << c.scene;
-    EXPECT_EQ(run.err, windows ? c.windowsErr : c.nativeErr) << c.scene;
+    const std::string& err = windows ? c.windowsErr : c.nativeErr;
+    EXPECT_EQ(run.err, err.empty() ? "" : "curvetally-host: " + err) << c.scene;
   }
   fs::remove(WorkDir() / "endless-line.scene");
   fs::remove(WorkDir() / "nul-bytes.scene");
@@ -350,7 +356,8 @@ TEST_F(Cli, EveryLineEndEndsALine) {
     const long number = lines + 1;
     const ShellRun failed = RunHost("'" + bad + "'");
     EXPECT_EQ(failed.status, 2) << c.name;
-    EXPECT_EQ(failed.err, bad + ":" + std::to_string(number) + ": unknown statement 'bogus'\n") << c.name;
+    EXPECT_EQ(failed.err, "curvetally-host: " + bad + ":" + std::to_string(number) + ": unknown statement 'bogus'\n")
+        << c.name;
   }
 }
 
@@ -498,6 +505,130 @@ TEST_F(Cli, TestScenesPrintTheReferenceText) {
     const ShellRun run = RunHost("'" + file.string() + "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Total length of curves: " + texts[file.filename().string()] + "\n") << file;
+  }
+}
+
+// ---- Names kept exact and message lines kept short --------------------------
+
+// Names and arguments too long or too hostile for a terminal give one short,
+// escaped line: a file name is shown by its first 128 bytes and its length, a
+// token by its first 32, a control byte as \xHH; a loader's text names the
+// file in place of its inserts (%1). The Windows command line holds at most
+// 32,767 UTF-16 units, so the Windows hosts get a shorter long name.
+TEST_F(Cli, LongAndHostileNamesGiveShortEscapedLines) {
+  const bool windows = WindowsHost();
+  const std::size_t n = windows ? 30000 : 122880;
+  const std::string longName(n, 'x');
+  const std::string escapes(n, '\x1B');
+  std::string shownEscapes;
+  for (int i = 0; i < 128; ++i) shownEscapes += "\\x1B";
+  const std::string cut = "... (" + std::to_string(n) + " bytes)";
+  std::ofstream(WorkDir() / "junk.p") << "not a module\n";
+  const std::string scene = Example("five-points.scene");
+  const struct {
+    std::string args;
+    std::string errStart;  // after "curvetally-host: "
+  } cases[] = {
+      {"'" + longName + "'", std::string(128, 'x') + cut + ": cannot read: "},
+      {"'" + escapes + "'", shownEscapes + cut + ": cannot read: "},
+      {"--module '" + longName + "' " + scene, std::string(128, 'x') + cut + ": cannot load the module: "},
+      {"--repeat '" + longName + "'", "--repeat takes a count of 1 or more, not '" + std::string(32, 'x') + "...'" +
+                                          cut.substr(3) + "; see curvetally-host --help\n"},
+      {"\"$(printf 'a\\033[2J\\a.scene')\"", "a\\x1B[2J\\x07.scene: cannot read: No such file or directory\n"},
+      {"--module junk.p " + scene, "junk.p: cannot load the module: "},
+  };
+  for (const auto& c : cases) {
+    const ShellRun run = RunHost("cd '" + WorkDir().string() + "' && " + HostCommand() + " " + c.args, false);
+    const std::string expected = "curvetally-host: " + c.errStart;
+    const std::string row = c.args.substr(0, 60);
+    EXPECT_EQ(run.status, 2) << row;
+    EXPECT_EQ(run.out, "") << row;
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected) << row << "\n" << run.err.substr(0, 2000);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << row;
+    EXPECT_LT(run.err.size(), 1024u) << row;
+    EXPECT_EQ(run.err.find("%1"), std::string::npos) << row << "\n" << run.err;
+  }
+  // The system's text for a file that is no module names it (Wine: "Bad EXE
+  // format for %1.", Windows: "%1 is not a valid Win32 application.").
+  if (windows) {
+    const ShellRun run =
+        RunHost("cd '" + WorkDir().string() + "' && " + HostCommand() + " --module junk.p " + scene, false);
+    EXPECT_NE(run.err.find("cannot load the module: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("'junk.p'"), std::string::npos) << run.err;
+  }
+}
+
+// The usage text lists every option the host takes, each as a word of its
+// own, -h too; -h prints it as --help does.
+TEST_F(Cli, UsageListsEveryOption) {
+  const ShellRun help = RunHost("--help");
+  const ShellRun h = RunHost("-h");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.out, help.out);
+  for (const char* option : {"--module", "--repeat", "--reload", "--version", "--without", "--product", "--refuse-edit",
+                             "--trace", "--describe", "--help", "-h", "--"}) {
+    const std::regex word("(^|[ ,])" + std::string(option) + "([ ,]|$)", std::regex::multiline);
+    EXPECT_TRUE(std::regex_search(help.out, word)) << option << "\n" << help.out;
+  }
+}
+
+// --describe of a module whose server name is 600,000 control bytes prints
+// the name escaped and cut short, on one line.
+TEST_F(Cli, DescribeShowsAHostileServerNameShortAndEscaped) {
+  const std::string module = testing::BuildFile("bin/long-name.p", CURVETALLY_LONG_NAME_MODULE);
+  const ShellRun run = RunHost("--describe --module '" + module + "'");
+  std::string shown;
+  for (int i = 0; i < 8; ++i) shown += "\\x1B\\x07\\r\\n";  // the first 32 bytes
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "synchronisation code 0x04121994\n"
+            "format version 3\n"
+            "platform code 0x00000300\n"
+            "server 1: class \"CommandSequence\" name \"" +
+                shown +
+                "...\" (600000 bytes)\n"
+                "server 2: class \"CommandSequence\" name \"CurveTally\"\n"
+                "servers before the all-zero record: 2\n");
+}
+
+// The Windows host refuses an argument that holds a lone UTF-16 surrogate,
+// naming it, where a lossy conversion (U+FFFD in its place) would open
+// another file: each row's decoy, which the lossy name names. A Unix command
+// line cannot carry a lone surrogate through Wine, so curvetally-spawn.exe
+// (tests/tools) starts the host with one. A proper pair passes, showing that
+// the route delivers the units as written. POSIX names are bytes, passed on
+// as they are, with nothing to convert.
+TEST_F(Cli, ArgumentsWithALoneSurrogateAreRefused) {
+  if (!WindowsHost()) GTEST_SKIP() << "POSIX names are bytes, which the host passes on unconverted";
+  const std::string fivePoints = (fs::path(CURVETALLY_SOURCE_DIR) / "examples" / "five-points.scene").string();
+  const std::string spawn = testing::ProgramCommand("curvetally-spawn.exe", "") + " '" +
+                            testing::BuildFile("bin/curvetally-host.exe", "") + "'";
+  const std::string refused = " cannot be read exactly: it holds a lone UTF-16 surrogate\n";
+  const struct {
+    std::string args;   // \uXXXX: that UTF-16 unit
+    std::string decoy;  // a file of the name a lossy conversion gives
+    bool module;        // the decoy is a copy of the module, else of the scene
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"'a\\uD800.scene'", "a\uFFFD.scene", false, 2, "", "curvetally-host: argument 1 'a\\uD800.scene'" + refused},
+      {"'b\\uDE00\\uD83D.scene'", "b\uFFFD\uFFFD.scene", false, 2, "",
+       "curvetally-host: argument 1 'b\\uDE00\\uD83D.scene'" + refused},
+      {"--module 'm\\uDC00.p' five.scene", "m\uFFFD.p", true, 2, "",
+       "curvetally-host: argument 2 'm\\uDC00.p'" + refused},
+      {"--describe --module 'm\\uDBFF'", "m\uFFFD", true, 2, "", "curvetally-host: argument 3 'm\\uDBFF'" + refused},
+      {"'\\uD83D\\uDE00.scene'", "\U0001F600.scene", false, 0, "Total length of curves: 14.313727 m\n", ""},
+  };
+  fs::copy_file(fivePoints, WorkDir() / "five.scene", fs::copy_options::overwrite_existing);
+  for (const auto& c : cases) {
+    fs::copy_file(c.module ? ModuleFile().string() : fivePoints, WorkDir() / c.decoy,
+                  fs::copy_options::overwrite_existing);
+    const ShellRun run = RunHost("cd '" + WorkDir().string() + "' && " + spawn + " " + c.args, false);
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
   }
 }
 

@@ -16,15 +16,23 @@ std::int32_t CT_HOSTCALL Activate(std::int32_t, HostGlobalFunction, void*, void*
 std::int32_t CT_HOSTCALL Other(std::int32_t, HostGlobalFunction, void*, void*) { return 1; }
 
 TEST(FindCommand, DescribeSpellsAMissingNameNull) {
+  std::string controls;  // 600,000 bytes
+  std::string shown;     // its first 32, escaped
+  for (int i = 0; i < 150000; ++i) controls += "\x1B\a\r\n";
+  for (int i = 0; i < 8; ++i) shown += R"(\x1B\x07\r\n)";
   const struct {
     ServerRecord record;
-    const char* text;
+    std::string text;
   } cases[] = {
       {{"CommandSequence", "CurveTally", Activate, nullptr}, R"(class "CommandSequence" name "CurveTally")"},
       {{nullptr, "CurveTally", Activate, nullptr}, R"(class null name "CurveTally")"},
       {{"CommandSequence", nullptr, Activate, nullptr}, R"(class "CommandSequence" name null)"},
       {{nullptr, nullptr, Activate, nullptr}, "class null name null"},
       {{"null", "", Activate, nullptr}, R"(class "null" name "")"},
+      // What a terminal would act on is escaped; a long name is cut short.
+      {{"\x1B[2J\a", "a\r\nb", Activate, nullptr}, R"(class "\x1B[2J\x07" name "a\r\nb")"},
+      {{"CommandSequence", controls.c_str(), Activate, nullptr},
+       R"(class "CommandSequence" name ")" + shown + R"(..." (600000 bytes))"},
   };
   for (const auto& c : cases) EXPECT_EQ(host::DescribeServer(c.record), c.text);
 }
@@ -39,13 +47,28 @@ const ServerRecord kServers[] = {
 const ModuleDescriptor kDescriptor{kModuleSyncCode, kModuleFormatVersion, kModulePlatformCode, nullptr, nullptr,
                                    kServers};
 
-TEST(FindCommand, PassesOverRecordsWithMissingNames) {
-  host::CommandEntry entry;
-  std::string error;
-  ASSERT_TRUE(host::FindCommand(kDescriptor, kCommandClass, kCommandName, entry, error)) << error;
-  EXPECT_EQ(entry.activate, Activate);
-  EXPECT_EQ(entry.serverCount, 3);
-  EXPECT_TRUE(entry.listEnds);
+// A list as long as the image holds is read to its end: no count of records
+// stands in for the all-zero one.
+ServerRecord manyServers[5001];  // in this program's image; filled by the test
+const ModuleDescriptor kManyServers{kModuleSyncCode, kModuleFormatVersion, kModulePlatformCode, nullptr,
+                                    nullptr,         manyServers};
+
+// Records with missing names are passed over; a long list is read to its end.
+TEST(FindCommand, FindsTheCommandInAnyList) {
+  for (int i = 0; i < 5000; ++i)
+    manyServers[i] = {"CommandSequence", i == 4999 ? "CurveTally" : "Other", i == 4999 ? Activate : Other, nullptr};
+  const struct {
+    const ModuleDescriptor* descriptor;
+    int serverCount;
+  } cases[] = {{&kDescriptor, 3}, {&kManyServers, 5000}};
+  for (const auto& c : cases) {
+    host::CommandEntry entry;
+    std::string error;
+    ASSERT_TRUE(host::FindCommand(*c.descriptor, kCommandClass, kCommandName, entry, error)) << error;
+    EXPECT_EQ(entry.activate, Activate) << c.serverCount;
+    EXPECT_EQ(entry.serverCount, c.serverCount);
+    EXPECT_TRUE(entry.listEnds) << c.serverCount;
+  }
 }
 
 TEST(FindCommand, RefusesADescriptorInNoLoadedModule) {

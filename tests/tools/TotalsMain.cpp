@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "harness/InProcessRun.h"
+#include "harness/ReferenceLength.h"
 #include "host/Scene.h"
 #include "measure/Kernels.h"
-#include "harness/ReferenceLength.h"
-#include "harness/InProcessRun.h"
 
 namespace {
 
@@ -69,10 +69,16 @@ int Totals(int argc, char** argv) {
 #include "host/Utf16.h"
 
 // The arguments as the system has them, in UTF-16, so that any scene name
-// reaches the reader intact.
+// reaches the reader intact; one with no exact UTF-8 (a lone surrogate) is
+// refused, as the host refuses it.
 int wmain(int argc, wchar_t** wide) {
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(curvetally::host::Utf8(wide[i]));
+  std::vector<std::string> args(argc);
+  for (int i = 0; i < argc; ++i) {
+    if (!curvetally::host::Utf8FromWide(wide[i], args[i])) {
+      std::fprintf(stderr, "argument %d holds a lone UTF-16 surrogate\n", i);
+      return 2;
+    }
+  }
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   return Totals(argc, argv.data());
