@@ -19,7 +19,9 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/CommandTexts.h"
 #include "tests/support/HostStarts.h"
+#include "tests/support/Run.h"
 #include "tests/support/ShellRun.h"
 
 namespace curvetally {
@@ -28,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::literals;
 
+using testing::Outcome;
 using testing::ShellRun;
 
 fs::path WorkDir() {
@@ -39,186 +42,6 @@ fs::path WorkDir() {
 fs::path ModuleFile() {
   return testing::FromEnvironment("CURVETALLY_MODULE_FILE",
                                   testing::BuildFile("bin/curvetally.p", CURVETALLY_MODULE_FILE));
-}
-
-std::string HostCommand() { return testing::HostCommand("'" CURVETALLY_HOST_EXE "'"); }
-
-// Every case skips, saying why, where this machine cannot start the host (a
-// Windows build whose Wine loader it lacks or cannot run).
-class Cli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string why = testing::WhyTheHostCannotStart(HostCommand());
-    if (!why.empty()) GTEST_SKIP() << why;
-  }
-};
-
-// Runs the host with `args`; or, with `withHost` false, `args` as the whole
-// command line.
-ShellRun RunHost(const std::string& args, bool withHost = true) {
-  return testing::RunShell((withHost ? HostCommand() + " " : std::string()) + args, WorkDir());
-}
-
-std::string Example(const char* name) { return std::string("'" CURVETALLY_SOURCE_DIR "/examples/") + name + "'"; }
-
-TEST_F(Cli, ExamplesPrintTheirTotals) {
-  const struct {
-    const char* scene;
-    const char* out;
-  } cases[] = {
-      {"five-points.scene", "Total length of curves: 14.313727 m\n"},
-      {"continuity-points.scene", "Total length of curves: 7.295352 m\n"},
-      {"layers.scene", "Total length of curves: 3.000000 m\n"},
-      {"empty.scene", "Total length of curves: 0.000000 m\n"},
-  };
-  for (const auto& c : cases) {
-    const ShellRun run = RunHost(Example(c.scene));
-    EXPECT_EQ(run.status, 0) << c.scene << run.err;
-    EXPECT_EQ(run.out, c.out) << c.scene;
-    EXPECT_EQ(run.err, "") << c.scene;
-  }
-}
-
-TEST_F(Cli, DescribeShowsTheDescriptorAsTheHostReadsIt) {
-  const ShellRun run = RunHost("--describe");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "synchronisation code 0x04121994\n"
-            "format version 3\n"
-            "platform code 0x00000300\n"
-            "server 1: class \"CommandSequence\" name \"CurveTally\"\n"
-            "servers before the all-zero record: 1\n");
-}
-
-TEST_F(Cli, TracePrintsEveryHostCall) {
-  const ShellRun run = RunHost("--trace " + Example("five-points.scene"));
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            "lookup \"Info Messages 2\" 1 -> found\n"
-            "lookup \"Product Info\" 0 -> found\n"
-            "lookup \"LWM: Dynamic Monitor\" 0 -> found\n"
-            "lookup \"LWM: State Query 3\" 0 -> found\n"
-            "lookup \"Surface Functions\" 0 -> found\n"
-            "lookup \"LWM: Font List\" 0 -> found\n"
-            "lookup \"Host Display Info\" 0 -> found\n"
-            "lookup \"File Request\" 0 -> found\n"
-            "lookup \"Info Messages 2\" 0 -> found\n"
-            "lookup \"Directory Info\" 0 -> found\n"
-            "begin 0 0 1 -> edit\n"
-            "scan 3 -> 1 polygons\n"
-            "pointinfo 5\n"
-            "info \"Total length of curves:\" \"14.313727 m\"\n"
-            "done 0 0\n"
-            "result 0\n");
-}
-
-TEST_F(Cli, ActivationContract) {
-  // Copies of the module: one without an extension, one with a non-ASCII name.
-  fs::copy_file(ModuleFile(), WorkDir() / "curvetally", fs::copy_options::overwrite_existing);
-  fs::copy_file(ModuleFile(), WorkDir() / "m\u00f3dulo \u03bc \u6a21\u5757.p", fs::copy_options::overwrite_existing);
-  const std::string total = "Total length of curves: 14.313727 m\n";
-  const std::string silent = "curvetally-host: the command showed no message; result ";
-  const struct {
-    std::string args;
-    int status;
-    std::string out;  // printed `times` times
-    std::string err;
-    int times = 1;
-  } cases[] = {
-      {"--version 2", 1, "", silent + "1\n"},
-      {"--version 4 --trace", 1, "", "result 1\n" + silent + "1\n"},
-      {"--without 'Info Messages 2'", 1, "", silent + "2\n"},
-      {"--product 0", 0, "", silent + "0\n"},
-      {"--without 'Directory Info'", 0, "", silent + "0\n"},
-      {"--product 0 --repeat 2", 0, "", silent + "0\n" + silent + "0\n"},
-      {"--refuse-edit", 0, "Total length of curves: not measured: the host refused the mesh edit\n", ""},
-      {"--repeat 3", 0, total, "", 3},
-      {"--reload 2 --repeat 2", 0, total, "", 4},
-      {"--module '" + (WorkDir() / "curvetally").string() + "'", 0, total, ""},
-      {"--module '" + (WorkDir() / "m\u00f3dulo \u03bc \u6a21\u5757.p").string() + "'", 0, total, ""},
-      {"--", 0, total, ""},
-  };
-  for (const auto& c : cases) {
-    const ShellRun run = RunHost(c.args + " " + Example("five-points.scene"));
-    EXPECT_EQ(run.status, c.status) << c.args;
-    EXPECT_EQ(run.err, c.err) << c.args;
-    std::string expected;
-    for (int i = 0; i < c.times; ++i) expected += c.out;
-    EXPECT_EQ(run.out, expected) << c.args;
-  }
-}
-
-TEST_F(Cli, CommaLocaleStillPrintsAPeriod) {
-  locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
-  if (comma == nullptr) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here; the test command generates it";
-  freelocale(comma);
-  const ShellRun run = RunHost("LC_ALL=de_DE.UTF-8 " + HostCommand() + " " + Example("five-points.scene"), false);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Total length of curves: 14.313727 m\n");
-}
-
-TEST_F(Cli, ErrorsNameTheFile) {
-  const fs::path bad = WorkDir() / "bad.scene";
-  std::ofstream(bad) << "point 1 0 0 0\npolygon 1 CURV 1 Default 1 2\n";
-  const fs::path controls = WorkDir() / "control-bytes.scene";
-  std::ofstream(controls) << "point 1 0 0 0\nvert\0ex\x1B"
-                             "1\n"s;
-  // A file by the module's name in the current folder; the host must load it,
-  // not the module beside the program.
-  const fs::path junk = WorkDir() / "junk";
-  fs::create_directories(junk);
-  std::ofstream(junk / "curvetally.p") << "not a module\n";
-  const fs::path scene = fs::path(CURVETALLY_SOURCE_DIR) / "examples" / "five-points.scene";
-  const std::string none = (WorkDir() / "none.scene").string();
-  const std::string help = "; see curvetally-host --help\n";
-  // Every error is one line, after the program's name.
-  const struct {
-    std::string args;
-    std::string errStart;  // after "curvetally-host: "
-    bool withHost = true;
-  } cases[] = {
-      {"'" + bad.string() + "'", bad.string() + ":2: unknown point 2\n"},
-      {"'" + controls.string() + "'", controls.string() + ":2: unknown statement 'vert\\x00ex\\x1B1'\n"},
-      {"'" + none + "'", none + ": cannot read: No such file or directory\n"},
-      {"'" + WorkDir().string() + "'", WorkDir().string() + ": cannot read: not a regular file\n"},
-      {"-- --bogus", "--bogus: cannot read: No such file or directory\n"},
-      {"--module '" + bad.string() + "' '" + scene.string() + "'", bad.string() + ": cannot load the module: "},
-      {"cd '" + junk.string() + "' && " + HostCommand() + " --module curvetally.p '" + scene.string() + "'",
-       "curvetally.p: cannot load the module: ", false},
-      {"--repeat 0 x.scene", "--repeat takes a count of 1 or more, not '0'" + help},
-      {"--bogus x.scene", "unknown option '--bogus'" + help},
-      {"--repeat 0x2 x.scene", "--repeat takes a count of 1 or more, not '0x2'" + help},
-      {"--describe x.scene", "--describe takes no scene, but 'x.scene' was given" + help},
-      {"--module '' x.scene", "--module takes a file name, not ''" + help},
-      {"--module '' --describe", "--module takes a file name, not ''" + help},
-      {"--repeat", "--repeat needs a value" + help},
-      {"", "no scene given" + help},
-  };
-  for (const auto& c : cases) {
-    const ShellRun run = RunHost(c.args, c.withHost);
-    const std::string expected = "curvetally-host: " + c.errStart;
-    EXPECT_EQ(run.status, 2) << c.args;
-    EXPECT_EQ(run.out, "") << c.args;
-    EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.args << "\n" << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args << "\n" << run.err;
-  }
-}
-
-// The host finds its default module beside it in a folder whose name is not
-// ASCII: the program copied there with the module.
-TEST_F(Cli, DefaultModuleIsFoundInAFolderOfAnyName) {
-  const std::string command = HostCommand();
-  const std::size_t quote = command.rfind('\'', command.size() - 2);
-  ASSERT_TRUE(command.back() == '\'' && quote != std::string::npos) << command;
-  const fs::path program = command.substr(quote + 1, command.size() - quote - 2);
-  const fs::path folder = WorkDir() / "pl\u00fcg-ins \u6a21\u5757";
-  fs::create_directories(folder);
-  fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
-  fs::copy_file(ModuleFile(), folder / "curvetally.p", fs::copy_options::overwrite_existing);
-  const std::string moved = command.substr(0, quote) + "'" + (folder / program.filename()).string() + "'";
-  const ShellRun run = RunHost(moved + " " + Example("five-points.scene"), false);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Total length of curves: 14.313727 m\n");
 }
 
 // Whether the host under test is the Windows one: the module it loads says.
@@ -239,6 +62,303 @@ bool Windows64Host() {
   const std::streamoff pe = header[0] | header[1] << 8 | header[2] << 16 | std::streamoff{header[3]} << 24;
   module.seekg(pe + 4).read(reinterpret_cast<char*>(header), 2);
   return WindowsHost() && module && header[0] == 0x64 && header[1] == 0x86;
+}
+
+std::string HostCommand() { return testing::HostCommand("'" CURVETALLY_HOST_EXE "'"); }
+
+// Every case skips, saying why, where this machine cannot start the host (a
+// Windows build whose Wine loader it lacks or cannot run).
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = testing::WhyTheHostCannotStart(HostCommand());
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
+};
+
+// The host as a user runs it, through the tests' one way of running the
+// command: `arguments` as the shell reads them and nothing added (no --module,
+// no --trace); `before`, shell words in front of the host ("cd 'DIR' &&",
+// "ulimit -v N &&", "timeout 120", "VAR=value"); `redirect`, the host's own
+// redirections; `host`, another way to start it.
+testing::Outcome RunHost(const std::string& arguments, const std::string& before = "", const std::string& redirect = "",
+                         const std::string& host = "") {
+  testing::RunSpec spec;
+  spec.sceneless = true;
+  spec.trace = false;
+  spec.defaultModule = true;
+  spec.shellArguments = arguments;
+  spec.shellBefore = before;
+  spec.redirections = redirect;
+  spec.hostCommand = host;
+  return testing::Run(testing::Route::commandLine, spec);
+}
+
+// The trace of one run of examples/five-points.scene on a host that serves
+// everything.
+std::string FivePointsTrace() {
+  std::string trace = "lookup \"Info Messages 2\" 1 -> found\nlookup \"Product Info\" 0 -> found\n";
+  for (const char* service : testing::kRequiredServices)
+    trace += "lookup \"" + std::string(service) + "\" 0 -> found\n";
+  return trace + "begin 0 0 1 -> edit\nscan 3 -> 1 polygons\npointinfo 5\ninfo \"" + testing::kTitle +
+         "\" \"14.313727 m\"\ndone 0 0\nresult 0\n";
+}
+
+// The line the host prints for a message of the command's report.
+std::string Shown(const std::string& text) { return std::string(testing::kTitle) + " " + text + "\n"; }
+
+std::string InWorkDir() { return "cd '" + WorkDir().string() + "' &&"; }
+
+std::string Example(const char* name) { return std::string("'" CURVETALLY_SOURCE_DIR "/examples/") + name + "'"; }
+
+// What a run shows, row by row: the whole output, the host's own lines on
+// stderr, the exit status, and where a row says so each activation's trace.
+struct Row {
+  std::string name;
+  testing::RunSpec spec;
+  int status;
+  std::string out;
+  std::string err = "";
+  std::string trace = "";  // every trace line of every activation, when the row gives them
+};
+
+void Holds(const Row& row) {
+  SCOPED_TRACE(row.name);
+  const Outcome run = testing::Run(testing::Route::commandLine, row.spec);
+  ASSERT_EQ(run.error, "");
+  EXPECT_EQ(run.status, row.status) << run.err;
+  EXPECT_EQ(run.out, row.out);
+  EXPECT_EQ(run.err, row.err);
+  if (!row.trace.empty()) {
+    std::string trace;
+    for (const testing::Activation& a : run.activations) {
+      for (const std::string& line : a.trace) trace += line + "\n";
+    }
+    EXPECT_EQ(trace, row.trace);
+  }
+}
+
+testing::RunSpec Scene(const std::string& file) {
+  testing::RunSpec spec;
+  spec.sceneFile = std::string(CURVETALLY_SOURCE_DIR "/examples/") + file;
+  return spec;
+}
+
+testing::RunSpec With(testing::RunSpec spec, const std::function<void(testing::RunSpec&)>& change) {
+  change(spec);
+  return spec;
+}
+
+std::string Times(const std::string& text, int n) {
+  std::string all;
+  for (int i = 0; i < n; ++i) all += text;
+  return all;
+}
+
+TEST_F(Cli, ExamplesPrintTheirTotals) {
+  for (const Row& row : std::vector<Row>{
+           {"five-points", Scene("five-points.scene"), 0, Shown("14.313727 m")},
+           {"continuity-points", Scene("continuity-points.scene"), 0, Shown("7.295352 m")},
+           {"layers", Scene("layers.scene"), 0, Shown("3.000000 m")},
+           {"empty", Scene("empty.scene"), 0, Shown("0.000000 m")},
+       })
+    Holds(row);
+}
+
+// The usage text, as --help and -h print it.
+const char* const kUsage =
+    "usage: curvetally-host [options] SCENE\n"
+    "Loads the CurveTally module, runs its command on SCENE and prints each\n"
+    "message it shows.\n"
+    "  --module PATH    the module file (default: curvetally.p beside this program)\n"
+    "  --repeat N       activate N times in one load (default 1); numbers are decimal\n"
+    "  --reload N       load, activate and unload N times (default 1)\n"
+    "  --version N      the interface version passed to the command (default 3)\n"
+    "  --without NAME   the host lacks the service NAME (repeatable)\n"
+    "  --product N      the product word (default 1; 0 makes binding fail)\n"
+    "  --refuse-edit    the host refuses the mesh edit\n"
+    "  --trace          print every host call on stderr\n"
+    "  --describe       print the module's descriptor and servers; no SCENE\n"
+    "  --help, -h       print this text\n"
+    "  --               ends the options: what follows is the SCENE, even if it starts with -\n";
+
+// Each row of host/README.md's table of options, as the host's promise:
+// the whole output, the host's own lines and the exit status (0 when every
+// activation returned 0, 1 when one returned another result).
+TEST_F(Cli, EveryOptionDoesWhatItsRowSays) {
+  // Copies of the module: one without an extension, one with a non-ASCII name.
+  fs::copy_file(ModuleFile(), WorkDir() / "curvetally", fs::copy_options::overwrite_existing);
+  fs::copy_file(ModuleFile(), WorkDir() / "m\u00f3dulo \u03bc \u6a21\u5757.p", fs::copy_options::overwrite_existing);
+  // A scene whose name starts with a dash, read after "--".
+  fs::copy_file(std::string(CURVETALLY_SOURCE_DIR "/examples/five-points.scene"), WorkDir() / "-five.scene",
+                fs::copy_options::overwrite_existing);
+  const std::string total = Shown("14.313727 m");
+  const std::string silent = "curvetally-host: the command showed no message; result ";
+  const testing::RunSpec five = Scene("five-points.scene");
+  using S = testing::RunSpec;
+  const auto options = [](std::vector<std::string> arguments) {
+    return [arguments](S& s) { s.extraArguments = arguments; };
+  };
+  const auto noTrace = [](S spec) {
+    spec.trace = false;
+    return spec;
+  };
+  const std::string badVersion = "result 1\n";
+  for (const Row& row : std::vector<Row>{
+           {"--module, a copy without an extension",
+            With(five, [](S& s) { s.module = (WorkDir() / "curvetally").string(); }), 0, total},
+           {"--module, a copy of a non-ASCII name",
+            With(five, [](S& s) { s.module = (WorkDir() / "m\u00f3dulo \u03bc \u6a21\u5757.p").string(); }), 0, total},
+           {"--repeat 3", With(five, [](S& s) { s.activations = 3; }), 0, Times(total, 3), "",
+            Times(FivePointsTrace(), 3)},
+           {"--reload 2 --repeat 2",
+            With(five,
+                 [](S& s) {
+                   s.activations = 2;
+                   s.extraArguments = {"--reload", "2"};
+                 }),
+            0, Times(total, 4), "", Times(FivePointsTrace(), 4)},
+           {"--version 2", With(five, [](S& s) { s.host.version = 2; }), 1, "", silent + "1\n", badVersion},
+           {"--version 4", With(five, [](S& s) { s.host.version = 4; }), 1, "", silent + "1\n", badVersion},
+           {"--version 3", With(five, options({"--version", "3"})), 0, total, "", FivePointsTrace()},
+           {"--without 'Info Messages 2'", With(five, [](S& s) { s.host.missingServices = {"Info Messages 2"}; }), 1,
+            "", silent + "2\n", "lookup \"Info Messages 2\" 1 -> null\nresult 2\n"},
+           {"--without 'Product Info'", With(five, [](S& s) { s.host.missingServices = {"Product Info"}; }), 0, "",
+            silent + "0\n", "lookup \"Info Messages 2\" 1 -> found\nlookup \"Product Info\" 0 -> null\nresult 0\n"},
+           {"--without 'Directory Info'", With(five, [](S& s) { s.host.missingServices = {"Directory Info"}; }), 0, "",
+            silent + "0\n"},
+           {"--without a service the command does not use",
+            With(five, [](S& s) { s.host.missingServices = {"Scene Objects"}; }), 0, total, "", FivePointsTrace()},
+           {"--product 0", With(five, [](S& s) { s.host.productWord = 0; }), 0, "", silent + "0\n",
+            "lookup \"Info Messages 2\" 1 -> found\nlookup \"Product Info\" 0 -> null\nresult 0\n"},
+           {"--product 0 --repeat 2",
+            With(five,
+                 [](S& s) {
+                   s.host.productWord = 0;
+                   s.activations = 2;
+                 }),
+            0, "", silent + "0\n" + silent + "0\n"},
+           {"--product 4294967295", With(five, [](S& s) { s.host.productWord = 0xFFFFFFFFu; }), 0, total},
+           {"--refuse-edit", With(five, [](S& s) { s.host.refuseEdit = true; }), 0, Shown(testing::kEditRefused)},
+           {"--trace", five, 0, total, "", FivePointsTrace()},
+           {"no --trace", noTrace(five), 0, total, ""},
+           {"-- before a scene named with a dash",
+            With(noTrace(five), [](S& s) { s.sceneFile = (WorkDir() / "-five.scene").string(); }), 0, total},
+           {"--describe",
+            With(noTrace(five),
+                 [](S& s) {
+                   s.sceneless = true;
+                   s.extraArguments = {"--describe"};
+                 }),
+            0,
+            "synchronisation code 0x04121994\n"
+            "format version 3\n"
+            "platform code 0x00000300\n"
+            "server 1: class \"CommandSequence\" name \"CurveTally\"\n"
+            "servers before the all-zero record: 1\n"},
+           {"--help",
+            With(noTrace(five),
+                 [](S& s) {
+                   s.sceneless = true;
+                   s.extraArguments = {"--help"};
+                 }),
+            0, kUsage},
+           {"-h",
+            With(noTrace(five),
+                 [](S& s) {
+                   s.sceneless = true;
+                   s.extraArguments = {"-h"};
+                 }),
+            0, kUsage},
+           {"--help with a scene", With(noTrace(five), options({"--help"})), 0, kUsage},
+       })
+    Holds(row);
+}
+
+TEST_F(Cli, CommaLocaleStillPrintsAPeriod) {
+  locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+  if (comma == nullptr) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here; the test command generates it";
+  freelocale(comma);
+  const Outcome run = RunHost(Example("five-points.scene"), "LC_ALL=de_DE.UTF-8");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Shown("14.313727 m"));
+}
+
+TEST_F(Cli, ErrorsNameTheFile) {
+  const fs::path bad = WorkDir() / "bad.scene";
+  std::ofstream(bad) << "point 1 0 0 0\npolygon 1 CURV 1 Default 1 2\n";
+  const fs::path controls = WorkDir() / "control-bytes.scene";
+  std::ofstream(controls) << "point 1 0 0 0\nvert\0ex\x1B"
+                             "1\n"s;
+  // A file by the module's name in the current folder; the host must load it,
+  // not the module beside the program.
+  const fs::path junk = WorkDir() / "junk";
+  fs::create_directories(junk);
+  std::ofstream(junk / "curvetally.p") << "not a module\n";
+  const fs::path scene = fs::path(CURVETALLY_SOURCE_DIR) / "examples" / "five-points.scene";
+  const std::string none = (WorkDir() / "none.scene").string();
+  const std::string help = "; see curvetally-host --help\n";
+  // The loader's own words for a file that is no module: glibc's, and Wine's,
+  // which name the file.
+  const auto notAModule = [](const std::string& name) {
+    return WindowsHost() ? "Bad EXE format for '" + name + "'.\n" : std::string("file too short\n");
+  };
+  // Every error is one line, after the program's name, and whole.
+  const struct {
+    std::string args;
+    std::string err;  // after "curvetally-host: "
+    std::string before = "";
+  } cases[] = {
+      {"'" + bad.string() + "'", bad.string() + ":2: unknown point 2\n"},
+      {"'" + controls.string() + "'", controls.string() + ":2: unknown statement 'vert\\x00ex\\x1B1'\n"},
+      {"'" + none + "'", none + ": cannot read: No such file or directory\n"},
+      {"'" + WorkDir().string() + "'", WorkDir().string() + ": cannot read: not a regular file\n"},
+      {"-- --bogus", "--bogus: cannot read: No such file or directory\n"},
+      {"-", "-: cannot read: No such file or directory\n"},
+      {"--module '" + bad.string() + "' '" + scene.string() + "'",
+       bad.string() + ": cannot load the module: " + notAModule(bad.string())},
+      {"--module curvetally.p '" + scene.string() + "'",
+       "curvetally.p: cannot load the module: " + notAModule("curvetally.p"), "cd '" + junk.string() + "' &&"},
+      {"--repeat 0 x.scene", "--repeat takes a count of 1 or more, not '0'" + help},
+      {"--reload 0 x.scene", "--reload takes a count of 1 or more, not '0'" + help},
+      {"--bogus x.scene", "unknown option '--bogus'" + help},
+      {"-x.scene", "unknown option '-x.scene'" + help},
+      {"--repeat 0x2 x.scene", "--repeat takes a count of 1 or more, not '0x2'" + help},
+      {"--version 3.0 x.scene", "--version takes a 32-bit integer, not '3.0'" + help},
+      {"--version 2147483648 x.scene", "--version takes a 32-bit integer, not '2147483648'" + help},
+      {"--product -1 x.scene", "--product takes an unsigned 32-bit number, not '-1'" + help},
+      {"--product 4294967296 x.scene", "--product takes an unsigned 32-bit number, not '4294967296'" + help},
+      {"--describe x.scene", "--describe takes no scene, but 'x.scene' was given" + help},
+      {"a.scene b.scene", "one scene only; 'b.scene' is a second" + help},
+      {"--module '' x.scene", "--module takes a file name, not ''" + help},
+      {"--module '' --describe", "--module takes a file name, not ''" + help},
+      {"--repeat", "--repeat needs a value" + help},
+      {"--without", "--without needs a value" + help},
+      {"", "no scene given" + help},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunHost(c.args, c.before);
+    EXPECT_EQ(run.status, 2) << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+    EXPECT_EQ(run.err, "curvetally-host: " + c.err) << c.args;
+  }
+}
+
+// The host finds its default module beside it in a folder whose name is not
+// ASCII: the program copied there with the module.
+TEST_F(Cli, DefaultModuleIsFoundInAFolderOfAnyName) {
+  const std::string command = HostCommand();
+  const std::size_t quote = command.rfind('\'', command.size() - 2);
+  ASSERT_TRUE(command.back() == '\'' && quote != std::string::npos) << command;
+  const fs::path program = command.substr(quote + 1, command.size() - quote - 2);
+  const fs::path folder = WorkDir() / "pl\u00fcg-ins \u6a21\u5757";
+  fs::create_directories(folder);
+  fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
+  fs::copy_file(ModuleFile(), folder / "curvetally.p", fs::copy_options::overwrite_existing);
+  const std::string moved = command.substr(0, quote) + "'" + (folder / program.filename()).string() + "'";
+  const Outcome run = RunHost(Example("five-points.scene"), "", "", moved);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Shown("14.313727 m"));
 }
 
 // A file of `size` bytes: `text`, then NUL bytes (a hole, no disk used).
@@ -308,7 +428,7 @@ TEST_F(Cli, OnlyRegularFilesAreReadAsScenes) {
       {"nul-bytes.scene", "nul-bytes.scene:1: unknown statement '" + nulBytes + "...' (52428800 bytes)\n",
        "nul-bytes.scene:1: unknown statement '" + nulBytes + "...' (52428800 bytes)\n"},
       {"endless-line.scene", "endless-line.scene: out of memory\n", "endless-line.scene: out of memory\n", 2, "", true},
-      {(large.path / "long-comments.scene").string(), "", "", 0, "Total length of curves: 14.313727 m\n", true},
+      {(large.path / "long-comments.scene").string(), "", "", 0, Shown("14.313727 m"), true},
   };
   for (const auto& c : cases) {
     if (c.limited && windows64) continue;
@@ -321,8 +441,7 @@ TEST_F(Cli, OnlyRegularFilesAreReadAsScenes) {
 #endif
     }
     // A host that waits on the FIFO for a writer fails the row instead of hanging.
-    const ShellRun run =
-        RunHost("cd '" + WorkDir().string() + "' && " + limit + "timeout 120 " + HostCommand() + " " + c.scene, false);
+    const Outcome run = RunHost(c.scene, InWorkDir() + " " + limit + "timeout 120");
     EXPECT_EQ(run.status, c.status) << c.scene;
     EXPECT_EQ(run.out, c.out) << c.scene;
     const std::string& err = windows ? c.windowsErr : c.nativeErr;
@@ -346,19 +465,25 @@ TEST_F(Cli, EveryLineEndEndsALine) {
     std::string converted;
     for (const char byte : text) converted += byte == '\n' ? std::string(c.end) : std::string(1, byte);
     std::ofstream(WorkDir() / c.name, std::ios::binary) << converted;
-    const ShellRun run = RunHost("'" + (WorkDir() / c.name).string() + "'");
+    const Outcome run = RunHost("'" + (WorkDir() / c.name).string() + "'");
     EXPECT_EQ(run.status, 0) << c.name << run.err;
-    EXPECT_EQ(run.out, "Total length of curves: 14.313727 m\n") << c.name;
+    EXPECT_EQ(run.out, Shown("14.313727 m")) << c.name;
     EXPECT_EQ(run.err, "") << c.name;
     // The same with a bad statement after the last line.
     const std::string bad = (WorkDir() / ("bad-" + std::string(c.name))).string();
     std::ofstream(bad, std::ios::binary) << converted << "bogus" << c.end;
     const long number = lines + 1;
-    const ShellRun failed = RunHost("'" + bad + "'");
+    const Outcome failed = RunHost("'" + bad + "'");
     EXPECT_EQ(failed.status, 2) << c.name;
     EXPECT_EQ(failed.err, "curvetally-host: " + bad + ":" + std::to_string(number) + ": unknown statement 'bogus'\n")
         << c.name;
   }
+}
+
+// `text` as a regular expression that matches just it.
+std::string EscapedForRegex(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
 }
 
 // Module files the system's loader would not survive are refused before it
@@ -398,14 +523,14 @@ TEST_F(Cli, BrokenModuleFilesAreRefused) {
   for (const auto& c : cases) {
     for (const std::string& rest : {Example("five-points.scene"), "--describe"s}) {
       // A host that waits on the FIFO fails the row instead of hanging.
-      const ShellRun run = RunHost(
-          "cd '" + WorkDir().string() + "' && timeout 120 " + HostCommand() + " --module " + c.module + " " + rest,
-          false);
-      const std::string expected = "curvetally-host: " + c.module + (windows ? c.windowsWhy : c.nativeWhy);
+      const Outcome run = RunHost("--module " + c.module + " " + rest, InWorkDir() + " timeout 120");
+      const std::string& why = windows ? c.windowsWhy : c.nativeWhy;
       EXPECT_EQ(run.status, 2) << c.module << " " << rest;
       EXPECT_EQ(run.out, "") << c.module << " " << rest;
-      EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.module << " " << rest << "\n" << run.err;
-      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.module << " " << rest << "\n" << run.err;
+      // A truncated file's line ends with the size its own headers name.
+      const std::regex whole(EscapedForRegex("curvetally-host: " + c.module + why) +
+                             (why.rfind(truncated, 0) == 0 ? "[1-9][0-9]* bytes its headers name\n" : ""));
+      EXPECT_TRUE(std::regex_match(run.err, whole)) << c.module << " " << rest << "\n" << run.err;
     }
   }
 }
@@ -440,47 +565,60 @@ ShellRun RunIntoClosedPipe(const std::string& command, bool ignorePipeSignal) {
 // of the signal as any program does.
 TEST_F(Cli, OutputThatCannotBeWrittenFails) {
   const std::string scene = Example("five-points.scene");
-  const std::string total = "Total length of curves: 14.313727 m\n";
+  const std::string total = Shown("14.313727 m");
   const std::string cannot = "curvetally-host: cannot write the standard output: ";
   const std::string noSpace = cannot + "No space left on device\n";
   const std::string closed = cannot + "Bad file descriptor\n";
   const std::string brokenPipe = cannot + "Broken pipe\n";
   enum Route { kShell, kClosedPipe, kClosedPipeSignalDefault };
-  struct Outcome {
+  struct Wanted {
     int status;
     std::string err;
   };
   const struct {
-    std::string args;  // shell redirections apply to the host alone
+    std::string args;
+    std::string redirect;  // the host's own
     Route route;
     std::string out;
-    Outcome native;
-    Outcome windows;
+    Wanted native;
+    Wanted windows;
   } cases[] = {
-      {scene + " >/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
-      {"--repeat 3 " + scene + " >/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
-      {scene + " >&-", kShell, "", {2, closed}, {2, closed}},
-      {"--describe >/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
-      {"--help >/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
-      {scene + " >/dev/full 2>/dev/full", kShell, "", {2, ""}, {2, ""}},
-      {"--trace " + scene + " 2>/dev/full", kShell, total, {2, ""}, {2, ""}},
-      {"--trace " + scene + " 2>&-", kShell, total, {2, ""}, {2, ""}},
-      {"--product 0 " + scene + " 2>/dev/full", kShell, "", {2, ""}, {2, ""}},
+      {scene, ">/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
+      // The run stops at the write that failed: one activation, not three.
+      {"--trace --repeat 3 " + scene,
+       ">/dev/full",
+       kShell,
+       "",
+       {2, FivePointsTrace() + noSpace},
+       {2, FivePointsTrace() + noSpace}},
+      {scene, ">&-", kShell, "", {2, closed}, {2, closed}},
+      {"--describe", ">/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
+      {"--help", ">/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
+      {scene, ">/dev/full 2>/dev/full", kShell, "", {2, ""}, {2, ""}},
+      {"--trace " + scene, "2>/dev/full", kShell, total, {2, ""}, {2, ""}},
+      {"--trace " + scene, "2>&-", kShell, total, {2, ""}, {2, ""}},
+      {"--product 0 " + scene, "2>/dev/full", kShell, "", {2, ""}, {2, ""}},
       // Nothing written to stderr, nothing lost.
-      {scene + " 2>/dev/full", kShell, total, {0, ""}, {0, ""}},
-      {scene, kClosedPipe, "", {2, brokenPipe}, {2, brokenPipe}},
-      {"--describe", kClosedPipe, "", {2, brokenPipe}, {2, brokenPipe}},
-      {scene, kClosedPipeSignalDefault, "", {128 + SIGPIPE, ""}, {2, brokenPipe}},
+      {scene, "2>/dev/full", kShell, total, {0, ""}, {0, ""}},
+      {scene, "", kClosedPipe, "", {2, brokenPipe}, {2, brokenPipe}},
+      {"--describe", "", kClosedPipe, "", {2, brokenPipe}, {2, brokenPipe}},
+      {scene, "", kClosedPipeSignalDefault, "", {128 + SIGPIPE, ""}, {2, brokenPipe}},
   };
   const bool windows = WindowsHost();
   for (const auto& c : cases) {
-    const std::string command = HostCommand() + " " + c.args;
-    const ShellRun run =
-        c.route == kShell ? RunHost("{ " + command + "; }", false) : RunIntoClosedPipe(command, c.route == kClosedPipe);
-    const Outcome& expected = windows ? c.windows : c.native;
-    EXPECT_EQ(run.status, expected.status) << c.args << " " << c.route;
-    EXPECT_EQ(run.out, c.out) << c.args << " " << c.route;
-    EXPECT_EQ(run.err, expected.err) << c.args << " " << c.route;
+    ShellRun run;
+    if (c.route == kShell) {
+      const Outcome shell = RunHost(c.args, "", c.redirect);
+      run = {shell.status, shell.out, shell.err};
+    } else {
+      // A pipe whose reader has gone, and the signal's disposition, are set
+      // up in a process of the test's own, which the shell cannot give.
+      run = RunIntoClosedPipe(HostCommand() + " " + c.args, c.route == kClosedPipe);
+    }
+    const Wanted& expected = windows ? c.windows : c.native;
+    EXPECT_EQ(run.status, expected.status) << c.args << " " << c.redirect << " " << c.route;
+    EXPECT_EQ(run.out, c.out) << c.args << " " << c.redirect << " " << c.route;
+    EXPECT_EQ(run.err, expected.err) << c.args << " " << c.redirect << " " << c.route;
   }
 }
 
@@ -493,7 +631,7 @@ TEST_F(Cli, TestScenesPrintTheReferenceText) {
     files.push_back(entry.path());
     reference += " '" + entry.path().string() + "'";
   }
-  const ShellRun measured = RunHost(reference, false);
+  const ShellRun measured = testing::RunShell(reference, WorkDir());
   ASSERT_EQ(measured.status, 0) << measured.err;
   std::map<std::string, std::string> texts;  // scene file name -> "TEXT", from lines "NAME BITS TEXT"
   std::istringstream lines(measured.out);
@@ -502,9 +640,9 @@ TEST_F(Cli, TestScenesPrintTheReferenceText) {
   ASSERT_EQ(texts.size(), files.size()) << measured.out;
   ASSERT_GE(files.size(), 3u);
   for (const fs::path& file : files) {
-    const ShellRun run = RunHost("'" + file.string() + "'");
+    const Outcome run = RunHost("'" + file.string() + "'");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Total length of curves: " + texts[file.filename().string()] + "\n") << file;
+    EXPECT_EQ(run.out, Shown(texts[file.filename().string()])) << file;
   }
 }
 
@@ -538,7 +676,7 @@ TEST_F(Cli, LongAndHostileNamesGiveShortEscapedLines) {
       {"--module junk.p " + scene, "junk.p: cannot load the module: "},
   };
   for (const auto& c : cases) {
-    const ShellRun run = RunHost("cd '" + WorkDir().string() + "' && " + HostCommand() + " " + c.args, false);
+    const Outcome run = RunHost(c.args, InWorkDir());
     const std::string expected = "curvetally-host: " + c.errStart;
     const std::string row = c.args.substr(0, 60);
     EXPECT_EQ(run.status, 2) << row;
@@ -551,25 +689,9 @@ TEST_F(Cli, LongAndHostileNamesGiveShortEscapedLines) {
   // The system's text for a file that is no module names it (Wine: "Bad EXE
   // format for %1.", Windows: "%1 is not a valid Win32 application.").
   if (windows) {
-    const ShellRun run =
-        RunHost("cd '" + WorkDir().string() + "' && " + HostCommand() + " --module junk.p " + scene, false);
+    const Outcome run = RunHost("--module junk.p " + scene, InWorkDir());
     EXPECT_NE(run.err.find("cannot load the module: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("'junk.p'"), std::string::npos) << run.err;
-  }
-}
-
-// The usage text lists every option the host takes, each as a word of its
-// own, -h too; -h prints it as --help does.
-TEST_F(Cli, UsageListsEveryOption) {
-  const ShellRun help = RunHost("--help");
-  const ShellRun h = RunHost("-h");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(h.status, 0);
-  EXPECT_EQ(h.out, help.out);
-  for (const char* option : {"--module", "--repeat", "--reload", "--version", "--without", "--product", "--refuse-edit",
-                             "--trace", "--describe", "--help", "-h", "--"}) {
-    const std::regex word("(^|[ ,])" + std::string(option) + "([ ,]|$)", std::regex::multiline);
-    EXPECT_TRUE(std::regex_search(help.out, word)) << option << "\n" << help.out;
   }
 }
 
@@ -577,7 +699,7 @@ TEST_F(Cli, UsageListsEveryOption) {
 // the name escaped and cut short, on one line.
 TEST_F(Cli, DescribeShowsAHostileServerNameShortAndEscaped) {
   const std::string module = testing::BuildFile("bin/long-name.p", CURVETALLY_LONG_NAME_MODULE);
-  const ShellRun run = RunHost("--describe --module '" + module + "'");
+  const Outcome run = RunHost("--describe --module '" + module + "'");
   std::string shown;
   for (int i = 0; i < 8; ++i) shown += "\\x1B\\x07\\r\\n";  // the first 32 bytes
   EXPECT_EQ(run.status, 0) << run.err;
@@ -619,13 +741,13 @@ TEST_F(Cli, ArgumentsWithALoneSurrogateAreRefused) {
       {"--module 'm\\uDC00.p' five.scene", "m\uFFFD.p", true, 2, "",
        "curvetally-host: argument 2 'm\\uDC00.p'" + refused},
       {"--describe --module 'm\\uDBFF'", "m\uFFFD", true, 2, "", "curvetally-host: argument 3 'm\\uDBFF'" + refused},
-      {"'\\uD83D\\uDE00.scene'", "\U0001F600.scene", false, 0, "Total length of curves: 14.313727 m\n", ""},
+      {"'\\uD83D\\uDE00.scene'", "\U0001F600.scene", false, 0, Shown("14.313727 m"), ""},
   };
   fs::copy_file(fivePoints, WorkDir() / "five.scene", fs::copy_options::overwrite_existing);
   for (const auto& c : cases) {
     fs::copy_file(c.module ? ModuleFile().string() : fivePoints, WorkDir() / c.decoy,
                   fs::copy_options::overwrite_existing);
-    const ShellRun run = RunHost("cd '" + WorkDir().string() + "' && " + spawn + " " + c.args, false);
+    const Outcome run = RunHost(c.args, InWorkDir(), "", spawn);
     EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
     EXPECT_EQ(run.out, c.out) << c.args;
     EXPECT_EQ(run.err, c.err) << c.args;

@@ -169,16 +169,16 @@ Outcome CommandLine(const RunSpec& spec) {
     const bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (file == nullptr || std::fclose(file) != 0 || !written) return Unable("cannot write " + scenePath);
   }
-  std::string command = HostCommand("'" CURVETALLY_HOST_EXE "'") + " --trace";
+  std::string command = spec.hostCommand.empty() ? HostCommand("'" CURVETALLY_HOST_EXE "'") : spec.hostCommand;
+  if (spec.trace) command += " --trace";
 #ifdef CURVETALLY_MODULE_FILE
   const std::string module =
-      spec.module.empty()
-          ? FromEnvironment("CURVETALLY_MODULE_FILE", BuildFile("bin/curvetally.p", CURVETALLY_MODULE_FILE))
-          : spec.module;
+      spec.module.empty() ? FromEnvironment("CURVETALLY_MODULE_FILE", BuildFile("bin/curvetally.p", CURVETALLY_MODULE_FILE))
+                          : spec.module;
 #else
   const std::string module = spec.module;
 #endif
-  if (!module.empty()) command += " --module " + Quoted(module);
+  if (!module.empty() && !spec.defaultModule) command += " --module " + Quoted(module);
   if (spec.activations != 1) command += " --repeat " + std::to_string(spec.activations);
   const host::HostSettings defaults;
   if (spec.host.version != defaults.version) command += " --version " + std::to_string(spec.host.version);
@@ -186,7 +186,11 @@ Outcome CommandLine(const RunSpec& spec) {
   for (const std::string& name : spec.host.missingServices) command += " --without " + Quoted(name);
   if (spec.host.refuseEdit) command += " --refuse-edit";
   for (const std::string& argument : spec.extraArguments) command += " " + Quoted(argument);
+  if (!spec.shellArguments.empty()) command += " " + spec.shellArguments;
   if (!spec.sceneless) command += " -- " + Quoted(scenePath);
+  if (!spec.shellBefore.empty()) command = spec.shellBefore + " " + command;
+  // Braces, so that the redirections are the host's alone, not the capture's.
+  if (!spec.redirections.empty()) command = "{ " + command + " " + spec.redirections + "; }";
   const ShellRun run = RunShell(command, folder.path);
 
   Outcome outcome;
@@ -194,7 +198,8 @@ Outcome CommandLine(const RunSpec& spec) {
   outcome.out = run.out;
   std::istringstream err(run.err);
   Activation current;
-  for (std::string line; std::getline(err, line);) {
+  if (!spec.trace) outcome.err = run.err;
+  for (std::string line; spec.trace && std::getline(err, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!IsTraceLine(line)) {
       outcome.err += line + "\n";

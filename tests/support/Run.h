@@ -44,8 +44,16 @@ struct RunSpec {
   PolygonHook polygonHook;                  // in-process and module file
   harness::MeasurePath measure;             // in-process: the measurement in the command's place
   std::string module;                       // module file and command line: another module file than the command's
-  std::vector<std::string> extraArguments;  // command line: more options, before the scene
-  bool sceneless = false;                   // command line: no scene argument at all (--describe, --help)
+  // The command line, as a user types it: the host's own options, then
+  // " -- SCENE" (the scene file, or the scene above written to one).
+  std::vector<std::string> extraArguments;  // more arguments, each quoted, before the scene
+  std::string shellArguments;               // more, as the shell reads them (quotes, $(...)), after those
+  bool sceneless = false;                   // no "-- SCENE" at all: the arguments say everything
+  bool trace = true;                        // --trace, its lines read into each activation's trace
+  bool defaultModule = false;               // no --module: the host finds its own
+  std::string hostCommand;                  // another way to start the host (a copy elsewhere, a launcher)
+  std::string shellBefore;                  // shell words before it: "cd 'DIR' &&", "ulimit -v N &&", "VAR=value"
+  std::string redirections;                 // the host's own redirections: ">/dev/full", "2>&-"
   // In-process and module file: called before each activation, from 0, so a
   // case can change what the host hands over from one run to the next.
   std::function<void(int activation)> beforeActivation;
@@ -75,7 +83,7 @@ struct Outcome {
   // Command line:
   int status = -1;
   std::string out;
-  std::string err;  // what stderr held besides the trace
+  std::string err;  // what stderr held besides the trace (all of it without --trace)
 };
 
 Outcome Run(Route route, const RunSpec& spec);
