@@ -30,7 +30,7 @@ mkdir -p "$fresh/bin"
 cp "$build/windows-processor.txt" "$fresh/"
 cp "$build/bin/curvetally-probe.exe" "$fresh/bin/"
 host="'$wine_sh' --build '$build' '$build/bin/curvetally-host.exe'"
-describe=Cli.DescribeShowsTheDescriptorAsTheHostReadsIt
+describe=Cli.ExamplesPrintTheirTotals
 refused="the $bits-bit Windows build cannot run here: this machine does not run $bits-bit programs ($not_a_program: Exec format error)"
 absent="the $bits-bit Windows build cannot run here: Wine's $bits-bit loader $missing is missing"
 
