@@ -17,12 +17,15 @@ bool harness::BlockAllocated(const harness::BlockRequest& request) {
   if (!request.arrayForm && !request.overAligned) return false;
   if (request.nothrowForm) ++counts.allocations;
   counts.liveBytes += static_cast<std::int64_t>(request.size);
+  ++counts.liveBlocks;
   if (counts.liveBytes > counts.peakBytes) counts.peakBytes = counts.liveBytes;
   return true;
 }
 
 void harness::BlockReleased(std::size_t size, bool counted) {
-  if (counted) counts.liveBytes -= static_cast<std::int64_t>(size);
+  if (!counted) return;
+  counts.liveBytes -= static_cast<std::int64_t>(size);
+  --counts.liveBlocks;
 }
 
 bench::AllocationCounts bench::CurrentAllocations() { return counts; }

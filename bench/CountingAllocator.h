@@ -14,6 +14,7 @@ struct AllocationCounts {
   std::int64_t allocations;  // nothrow allocations
   std::int64_t liveBytes;    // array bytes asked for and held now
   std::int64_t peakBytes;    // most array bytes held at once since the reset
+  std::int64_t liveBlocks;   // array blocks held now
 };
 
 AllocationCounts CurrentAllocations();

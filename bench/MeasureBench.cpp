@@ -1,6 +1,7 @@
 // Measurement speed, paired: every contender runs once a round, in one
 // process, and each ratio is the median of the per-round ratios, so the
-// machine's drift falls on all of them alike. Three tables, in markdown:
+// machine's drift falls on all of them alike. Three tables, in markdown,
+// and natively the process's peak resident memory:
 //   - whole runs through the in-process simulated host (the host's point
 //     lookups are part of the cost): the reference, the shipped activation
 //     (ActivateCommand itself, report included) and each kernel forced,
@@ -33,6 +34,7 @@
 #include "bench/SyntheticScenes.h"
 #include "bench/UnitLoops.h"
 #include "curves/CurveQueue.h"
+#include "harness/InProcessRun.h"
 #include "host/FindCommand.h"
 #include "host/ModuleLoader.h"
 #include "host/ProgramPath.h"
@@ -40,7 +42,6 @@
 #include "measure/Report.h"
 #include "module/Activation.h"
 #include "module/HostInterface.h"
-#include "harness/InProcessRun.h"
 
 namespace curvetally::bench {
 namespace {
@@ -317,7 +318,12 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-      options.rounds = std::atoi(argv[++i]);
+      char* end = nullptr;
+      options.rounds = static_cast<int>(std::strtol(argv[++i], &end, 10));
+      if (*end != '\0' || options.rounds < 1) {
+        std::fprintf(stderr, "curvetally_bench: --rounds wants a whole number of 1 or more, not '%s'\n", argv[i]);
+        std::exit(2);
+      }
     } else if (std::strcmp(argv[i], "--scenes") == 0 && i + 1 < argc) {
       options.scenes = argv[++i];
     } else if (std::strcmp(argv[i], "--units") == 0) {
@@ -327,7 +333,6 @@ Options ParseOptions(int argc, char** argv) {
       std::exit(2);
     }
   }
-  if (options.rounds < 1) options.rounds = 1;
   return options;
 }
 
@@ -337,10 +342,21 @@ Options ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace curvetally::bench;
   const Options options = ParseOptions(argc, argv);
+  std::vector<const SceneShape*> chosen;
+  for (const SceneShape& shape : kShapes) {
+    if (shape.name.find(options.scenes) != std::string::npos) chosen.push_back(&shape);
+  }
+  if (chosen.empty()) {
+    std::fprintf(stderr, "curvetally_bench: --scenes '%s' names none of the scenes:", options.scenes.c_str());
+    for (const SceneShape& shape : kShapes) std::fprintf(stderr, " '%s'", shape.name.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
   std::printf("Processor: %s; features: %s; the shipped path runs %s.\n", ProcessorName().c_str(),
               ProcessorFeatures().c_str(), ChosenName());
   std::printf("%d paired rounds; each ratio is the median of the per-round ratios.\n\n", options.rounds);
   if (options.units) {
+    NameTheRounds("the units");
     BenchUnits(options);
     return 0;
   }
@@ -349,10 +365,13 @@ int main(int argc, char** argv) {
       "MiB |"
       " module bytes/point |\n| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n");
   bool same = true;
-  for (const SceneShape& shape : kShapes) {
-    if (shape.name.find(options.scenes) != std::string::npos) same = BenchScene(shape, options) && same;
+  for (std::size_t s = 0; s < chosen.size(); ++s) {
+    NameTheRounds("whole runs, scene " + std::to_string(s + 1) + " of " + std::to_string(chosen.size()) + " (" +
+                  chosen[s]->name + ")");
+    same = BenchScene(*chosen[s], options) && same;
     std::fflush(stdout);
   }
+  NameTheRounds("the kernels alone");
   BenchKernels(options);
   std::printf(
       "\nOn examples/five-points.scene, the module file loaded afresh each round:\n\n"

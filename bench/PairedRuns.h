@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace curvetally::bench {
@@ -12,8 +13,11 @@ namespace curvetally::bench {
 double Seconds(const std::function<void()>& run);
 
 // seconds[contender][round]. One round first warms every contender and is
-// not kept; the order is reversed every other round.
+// not kept; the order is reversed every other round. Says on stderr what it
+// runs (the name last given to NameTheRounds), how many rounds and, from the
+// warm-up, about how long they take; on a terminal, each round as it ends.
 std::vector<std::vector<double>> RunInterleaved(const std::vector<std::function<void()>>& contenders, int rounds);
+void NameTheRounds(const std::string& what);
 
 double Median(std::vector<double> values);
 // The median over rounds of a[round] / b[round].

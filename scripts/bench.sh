@@ -9,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 ensure_packages "${NATIVE_PACKAGES[@]}"
+echo "bench.sh: building the benchmark in build/bench (about 35 s the first time)" >&2
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" --target curvetally_bench >/dev/null
 exec build/bench/bin/curvetally_bench "$@"

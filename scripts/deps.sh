@@ -1,5 +1,6 @@
 # Sourced by the other scripts: installs the Debian packages a step needs,
-# or, when not root, prints the apt-get line that would.
+# or, when not root, prints the apt-get line that would. The lists at the end
+# are every package a script installs.
 
 # The packages of PACKAGE... that are not installed.
 missing_packages() {
@@ -71,7 +72,7 @@ ensure_locale() {
     echo "The $name locale is missing (its tests are skipped); as root: locale-gen $name" >&2
     return 0
   fi
-  ensure_packages locales
+  ensure_packages "${LOCALE_PACKAGES[@]}"
   sed -i "s/^# *\($name\)/\1/" /etc/locale.gen
   grep -q "^$name" /etc/locale.gen || echo "$name UTF-8" >>/etc/locale.gen
   locale-gen >/dev/null
@@ -87,3 +88,10 @@ WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine6
 # The native build run as older processors, for the kernel choice.
 QEMU_PACKAGES=(qemu-user)
 FUZZ_PACKAGES=(clang libclang-rt-dev)
+# The load cycles under valgrind (scripts/test.sh).
+VALGRIND_PACKAGES=(valgrind)
+# The locales a test asks for are made from this (ensure_locale).
+LOCALE_PACKAGES=(locales)
+# The mutation sweep reads the sources with clang's Python binding, for the
+# system's Python (scripts/mutants.py).
+MUTANTS_PACKAGES=(python3-clang)

@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 ensure_packages "${NATIVE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 seconds=${FUZZ_SECONDS:-60}
 seed=${FUZZ_SEED:-1}
+echo "fuzz.sh: building the fuzz targets in build/fuzz (about 45 s the first time)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target fuzz_activation fuzz_scene >/dev/null
 work=build/fuzz/work
@@ -25,6 +26,7 @@ for target in activation scene; do
     fi
   fi
 done
+echo "fuzz.sh: fuzzing fuzz_activation and fuzz_scene for $seconds s, at once"
 pids=()
 for target in activation scene; do
   mkdir -p "$work/corpus-$target"

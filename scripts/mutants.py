@@ -144,11 +144,22 @@ def generate(rel: str, text: str, found: list) -> list[Mutant]:
     return mutants
 
 
+def ensure_packages(*lists: str) -> None:
+    """Installs the Debian packages of the lists of scripts/deps.sh that are
+    missing, as the other scripts do (as root; otherwise it prints the
+    apt-get line and the sweep stops)."""
+    names = " ".join(f'"${{{name}[@]}}"' for name in lists)
+    done = subprocess.run(["bash", "-c", f". scripts/deps.sh && ensure_packages {names}"], cwd=ROOT)
+    if done.returncode != 0:
+        sys.exit(done.returncode)
+
+
 def generated_mutants(tree: Path) -> list[Mutant]:
     try:
         import mutants_ast
     except ImportError as e:
         sys.exit(f"mutants: {e}: the sweep needs Debian's python3-clang and /usr/bin/python3")
+    print("== reading the sources with clang (about 15 s)", file=sys.stderr, flush=True)
     # Each source is read with its flags in a build of its own.
     build = Path(tempfile.mkdtemp(prefix="curvetally-sites."))
     try:
@@ -308,6 +319,7 @@ def main() -> int:
     parser.add_argument("--no-generated", action="store_true", help="only the changes of scripts/mutants.txt")
     args = parser.parse_args()
 
+    ensure_packages("NATIVE_PACKAGES", *([] if args.no_generated else ["MUTANTS_PACKAGES"]))
     mutants = [] if args.no_generated else generated_mutants(ROOT)
     mutants += hand_mutants(ROOT)
     if args.only:
@@ -331,20 +343,38 @@ def main() -> int:
     try:
         files = tree_files()
         originals = {m.file: (ROOT / m.file).read_text(encoding="utf-8") for m in mutants}
+        # The baseline: each tree built whole and tested unchanged, a few
+        # minutes, so each tree says when it is done.
+        print(f"== baseline: each of the {args.jobs} trees built whole and tested unchanged "
+              f"(about 2 to 5 min)", flush=True)
+        ready = [0]
+        ready_lock = threading.Lock()
+
+        def baseline(tree: Scratch) -> bool:
+            ok = tree.configure() and tree.build() and tree.test()
+            with ready_lock:
+                ready[0] += 1
+                print(f"   tree {ready[0]} of {args.jobs} {'passed' if ok else 'FAILED'}, "
+                      f"{time.monotonic() - began:.0f} s", flush=True)
+            return ok
+
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             trees = list(pool.map(lambda i: Scratch(base, i, files, args.build_jobs), range(args.jobs)))
-            for ok in pool.map(lambda t: t.configure() and t.build() and t.test(), trees):
+            for ok in pool.map(baseline, trees):
                 if not ok:
                     print(f"mutants: the unchanged tree does not build or pass; see {base}", file=sys.stderr)
                     args.keep = True
                     return 2
-        print(f"== baseline built and passed in {time.monotonic() - began:.0f} s", flush=True)
+        print(f"== baseline built and passed in {time.monotonic() - began:.0f} s; "
+              f"now the {len(mutants)} mutants", flush=True)
+        swept = time.monotonic()
 
         work: queue.Queue = queue.Queue()
         for m in mutants:  # in file order, so a tree tends to rebuild what it just built
             work.put(m)
         lock = threading.Lock()
         done = [0]
+        said = [time.monotonic()]
 
         def worker(tree: Scratch) -> None:
             while True:
@@ -358,8 +388,15 @@ def main() -> int:
                     if m.result != "killed":
                         note = " (listed as equivalent)" if m.key() in equivalent else ""
                         print(f"[{done[0]}/{len(mutants)}] {m.result}{note}: {m.where()}: {m.change()}", flush=True)
-                    elif done[0] % 50 == 0:
-                        print(f"[{done[0]}/{len(mutants)}] {time.monotonic() - began:.0f} s", flush=True)
+                    elif done[0] % 50 == 0 or time.monotonic() - said[0] >= 60:
+                        # The rest at the pace so far.
+                        spent = time.monotonic() - swept
+                        left = spent / done[0] * (len(mutants) - done[0]) / 60
+                        print(f"[{done[0]}/{len(mutants)}] {time.monotonic() - began:.0f} s, "
+                              f"about {left:.0f} min left", flush=True)
+                    else:
+                        continue
+                    said[0] = time.monotonic()
 
         threads = [threading.Thread(target=worker, args=(t,)) for t in trees]
         for t in threads:

@@ -3,11 +3,13 @@
 # whatever the caller's: the build's own Wine prefix (made on first use), a
 # UTF-8 locale (Wine turns file names into UTF-16 through the process locale:
 # C.UTF-8, or the caller's LC_ALL when that names a UTF-8 locale, so a test
-# can ask for a comma locale), a runtime folder of its own, no display, no
-# Wine debug output.
+# can ask for a comma locale), a runtime folder of its own, no display, and
+# of Wine's own messages only its errors ("err:"), less the two that only say
+# that there is no display.
 #   scripts/wine.sh [--build DIR] [--probe | PROGRAM [ARGUMENT...]]
-# DIR is a windows-i686 or windows-x86_64 build tree (default:
-# build/windows-i686 of this checkout); its programs run under Wine's loader
+# DIR is a windows-i686 or windows-x86_64 build tree, absolute or relative to
+# the current folder (default: build/windows-i686 of this checkout); its
+# programs run under Wine's loader
 # of the same width: /usr/lib/wine/wine or /usr/lib/wine/wine64, or the file
 # CURVETALLY_WINE32_LOADER or CURVETALLY_WINE64_LOADER names. (Debian's
 # /usr/bin/wine always prefers the 32-bit loader.) A PROGRAM not ending in
@@ -24,7 +26,10 @@
 set -uo pipefail
 build=$(cd "$(dirname "$0")/.." && pwd)/build/windows-i686
 if [ "${1:-}" = --build ]; then
-  build=$2
+  case ${2:-} in
+    /*) build=$2 ;;
+    *) build=$PWD/${2:-} ;;  # Wine wants an absolute WINEPREFIX
+  esac
   shift 2
 fi
 fail() {
@@ -59,6 +64,11 @@ if [ $started -eq 126 ] && [[ $words == *"Exec format error"* ]]; then
   cannot_run "this machine does not run $bits-bit programs ($loader: Exec format error)"
 fi
 
+# Debian's Wine keeps the wineserver's socket in $TMPDIR/wine-XXXXXX, the
+# name recorded in the prefix: a caller with another TMPDIR would start a
+# second wineserver on the same prefix beside the first. So TMPDIR is the
+# build's runtime folder for every run, and the caller's temporary folder
+# gets none of Wine's files.
 runtime=$build/wine-runtime
 mkdir -p "$runtime" && chmod 700 "$runtime" || fail "cannot make the runtime folder $runtime"
 prefix=$build/wineprefix
@@ -66,7 +76,8 @@ locale=C.UTF-8
 case ${LC_ALL:-} in *.UTF-8 | *.utf8) locale=$LC_ALL ;; esac
 run() {
   env -u LANG -u LANGUAGE -u DISPLAY -u WAYLAND_DISPLAY \
-    LC_ALL=$locale XDG_RUNTIME_DIR="$runtime" WINEPREFIX="$prefix" WINEDEBUG=-all \
+    LC_ALL=$locale XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime" WINEPREFIX="$prefix" \
+    WINEDEBUG=fixme-all,err-winediag,err-systray \
     WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER="$loader" "$@"
 }
 # Runs a step with its output kept; when it fails, says which step and shows
@@ -87,6 +98,7 @@ if [ ! -f "$prefix/system.reg" ]; then
   exec 9>"$build/wineprefix.lock" || fail "cannot open $build/wineprefix.lock"
   flock 9 || fail "cannot lock $build/wineprefix.lock"
   if [ ! -f "$prefix/system.reg" ]; then
+    echo "wine.sh: making the Wine prefix $prefix, once (about 15 s)" >&2
     step "making the Wine prefix $prefix ($loader wineboot --init)" "$loader" wineboot --init
     step "waiting for the wineserver of $prefix" wineserver -w
   fi

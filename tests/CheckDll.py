@@ -9,7 +9,8 @@ strings read through the translation it names, as Windows reads them.
     CheckDll.py --version VERSION --zip ZIP --debug-file FILE --nm NM --addr2line ADDR2LINE
 
 Given a release zip, the DLL checked is the one in it; the zip must hold the
-DLL, the user's guide and the license, and the DLL must ship stripped: no
+DLL, the user's guide and the license, the two texts with Windows line ends
+(CRLF) only, and the DLL must ship stripped: no
 debug sections, but a debug link naming FILE with FILE's checksum, through
 which the activation's address reads as its source line.
 """
@@ -28,7 +29,9 @@ import zlib
 import pefile
 
 SYSTEM_DLL = re.compile(r"^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$")
-ZIP_MEMBERS = ["curvetally.p", "README.txt", "LICENSE"]
+# The text members read on Windows: Notepad before Windows 10 shows a file
+# with bare line feeds as one line.
+ZIP_MEMBERS = ["curvetally.p", "README.txt", "LICENSE.txt"]
 
 
 def fail(message):
@@ -217,6 +220,11 @@ def main():
         members = archive.namelist()
         if members != ZIP_MEMBERS:
             fail(f"{args.zip} holds {members}, not {ZIP_MEMBERS}")
+        for name in (m for m in members if m.endswith(".txt")):
+            body = archive.read(name)
+            if not body.endswith(b"\r\n") or body.count(b"\n") != body.count(b"\r\n") or \
+                    body.count(b"\r") != body.count(b"\r\n"):
+                fail(f"{args.zip}: {name} has a line end other than CRLF")
         path = archive.extract("curvetally.p", unpacked)
         pe = check_dll(path, args.version)
         check_stripped(pe, path, args.debug_file, args.nm, args.addr2line)
