@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "host/CallLog.h"
-#include "tests/support/ModuleFile.h"
 #include "tests/support/CommandTexts.h"
+#include "tests/support/ModuleFile.h"
 #include "tests/support/ShellRun.h"
 
 namespace curvetally::testing {
@@ -19,6 +19,12 @@ namespace {
 [[maybe_unused]] bool InjectsFaults(const RunSpec& spec) {
   return spec.failAtLoad.failAt != 0 || spec.failAtLoad.largestBlock != 0 || spec.failInRun.failAt != 0 ||
          spec.failInRun.largestBlock != 0;
+}
+
+// Whether the spec asks for what only the command line can do.
+bool CommandLineOnly(const RunSpec& spec) {
+  return !spec.extraArguments.empty() || !spec.shellArguments.empty() || spec.sceneless || spec.defaultModule ||
+         !spec.hostCommand.empty() || !spec.shellBefore.empty() || !spec.redirections.empty();
 }
 
 Outcome Unable(const std::string& why) {
@@ -49,6 +55,8 @@ host::Scene SceneOf(const RunSpec& spec, std::string& error) {
 Outcome InProcess(const RunSpec& spec) {
 #ifdef CURVETALLY_RUN_IN_PROCESS
   if (InjectsFaults(spec)) return Unable("in-process runs fail no allocation: only the module file's are counted");
+  if (CommandLineOnly(spec) || !spec.module.empty())
+    return Unable("in-process runs take no module file and no command line");
   std::string error;
   const host::Scene scene = SceneOf(spec, error);
   if (!error.empty()) return Unable(error);
@@ -74,6 +82,7 @@ Outcome ModuleFile(const RunSpec& spec) {
 #ifdef CURVETALLY_MODULE_FILE
   if (spec.measure.kernel != nullptr || spec.measure.curves != nullptr)
     return Unable("the module file measures its own way");
+  if (CommandLineOnly(spec)) return Unable("a module file loaded in-process takes no command line");
 #ifndef CURVETALLY_FAILS_ALLOCATIONS
   if (InjectsFaults(spec)) return Unable("this program does not fail the module's allocations");
   const auto live = [] { return std::int64_t{0}; };
@@ -173,8 +182,9 @@ Outcome CommandLine(const RunSpec& spec) {
   if (spec.trace) command += " --trace";
 #ifdef CURVETALLY_MODULE_FILE
   const std::string module =
-      spec.module.empty() ? FromEnvironment("CURVETALLY_MODULE_FILE", BuildFile("bin/curvetally.p", CURVETALLY_MODULE_FILE))
-                          : spec.module;
+      spec.module.empty()
+          ? FromEnvironment("CURVETALLY_MODULE_FILE", BuildFile("bin/curvetally.p", CURVETALLY_MODULE_FILE))
+          : spec.module;
 #else
   const std::string module = spec.module;
 #endif
