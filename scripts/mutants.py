@@ -329,6 +329,9 @@ def main() -> int:
         log = Path(args.survivors_of).read_text(encoding="utf-8")
         wanted = set(re.findall(r"^\[\d+/\d+\] survived(?: \(listed as equivalent\))?: (.*)$", log, re.M))
         mutants = [m for m in mutants if f"{m.where()}: {m.change()}" in wanted]
+    if not mutants:
+        print("mutants: no change to make: the options leave none", file=sys.stderr)
+        return 2
     if args.list:
         for m in mutants:
             print(f"{m.where()}: [{m.kind}] {m.change()}")

@@ -54,7 +54,13 @@ step() {
   fi
   status=1
   echo "FAILED (status $last), $((SECONDS - began)) s"
-  tail -n "$tail_lines" "$log" | sed 's/^/    /'
+  # A ctest run's last lines from its count of failures on (CTest's summary
+  # and the failed tests' names); any other step's last lines.
+  if grep -q 'tests passed, .* tests failed out of' "$log"; then
+    sed -n '/tests passed, .* tests failed out of/,$p' "$log"
+  else
+    tail -n "$tail_lines" "$log"
+  fi | sed 's/^/    /'
   echo "    (the whole output: $log)"
 }
 
