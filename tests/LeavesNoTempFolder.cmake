@@ -1,11 +1,15 @@
 # The command-line tests remove their temporary folder, whether they pass or
 # fail. -DTESTS=the cli_tests program -DFOLDER=an empty folder for TMPDIR
+# [-DFILTER=the cases to run, a Google Test filter]
+if(NOT FILTER)
+  set(FILTER Cli.ErrorsNameTheFile)
+endif()
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 # A host that always fails ("false") makes every case fail.
 foreach(host "" "false")
   execute_process(
-    COMMAND env TMPDIR=${FOLDER} CURVETALLY_HOST_COMMAND=${host} ${TESTS} --gtest_filter=Cli.ErrorsNameTheFile
+    COMMAND env TMPDIR=${FOLDER} CURVETALLY_HOST_COMMAND=${host} ${TESTS} --gtest_filter=${FILTER}
     RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
   file(GLOB left ${FOLDER}/*)
   message(STATUS "host '${host}': the tests exited with ${status}, leaving '${left}'")
