@@ -12,7 +12,7 @@ namespace curvetally::host {
 // locale: decimal or hexadecimal, inf, infinity, nan. The whole token.
 bool ParseDouble(std::string_view token, double& value);
 
-// Four ASCII characters, first in the most significant byte.
+// Four printable ASCII characters, ! to ~, first in the most significant byte.
 bool ParseTypeCode(std::string_view token, std::uint32_t& code);
 
 }  // namespace curvetally::host

@@ -39,36 +39,37 @@ class SceneError(Exception):
 
 # ---------------------------------------------------------------- numbers
 
-_DECIMAL = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?")
-_HEX = re.compile(r"[+-]?0[xX]([0-9a-fA-F]+\.?[0-9a-fA-F]*|\.[0-9a-fA-F]+)([pP][+-]?\d+)?")
-_SPECIAL = re.compile(r"[+-]?(inf|infinity|nan)", re.IGNORECASE)
+# Digits are ASCII digits only: Python's own \d and float() take others too.
+_DECIMAL = re.compile(r"[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?")
+_HEX = re.compile(r"[+-]?0[xX]([0-9a-fA-F]+\.?[0-9a-fA-F]*|\.[0-9a-fA-F]+)([pP][+-]?[0-9]+)?")
+_INFINITY = re.compile(r"[+-]?(inf|infinity)", re.IGNORECASE | re.ASCII)
+_NAN = re.compile(r"[+-]?nan(\([0-9A-Za-z_]*\))?", re.IGNORECASE | re.ASCII)
 
 
 def read_double(token):
     """The double C's strtod gives for the whole token, or SceneError.
 
     Decimal and hexadecimal spellings are both correctly rounded, as strtod
-    rounds them. A finite spelling out of the double range is refused, since
-    strtod then reports a range error the reader may treat as it likes.
+    rounds them; beyond the double range they round to an infinity, and
+    below it to a zero, by the sign. "nan" may carry a payload in
+    parentheses, which the total never shows.
     """
-    if _SPECIAL.fullmatch(token):
+    if _INFINITY.fullmatch(token):
         return float(token)
+    if _NAN.fullmatch(token):
+        return math.nan
     if _HEX.fullmatch(token):
         try:
-            value = float.fromhex(token)
+            return float.fromhex(token)
         except OverflowError:
-            raise SceneError(f"number out of range: {token}") from None
-    elif _DECIMAL.fullmatch(token):
-        value = float(token)
-        if math.isinf(value):
-            raise SceneError(f"number out of range: {token}")
-    else:
-        raise SceneError(f"not a number: {token}")
-    return value
+            return -math.inf if token.startswith("-") else math.inf
+    if _DECIMAL.fullmatch(token):
+        return float(token)
+    raise SceneError(f"not a number: {token}")
 
 
 def read_unsigned(token, hex_allowed):
-    if re.fullmatch(r"\d+", token):
+    if re.fullmatch(r"[0-9]+", token):
         value = int(token, 10)
     elif hex_allowed and re.fullmatch(r"0[xX][0-9a-fA-F]+", token):
         value = int(token, 16)
@@ -80,8 +81,8 @@ def read_unsigned(token, hex_allowed):
 
 
 def read_type(token):
-    if len(token) != 4 or not token.isascii():
-        raise SceneError(f"not four ASCII characters: {token}")
+    if len(token) != 4 or not all("!" <= c <= "~" for c in token):
+        raise SceneError(f"not four printable ASCII characters: {token}")
     code = 0
     for c in token.encode("ascii"):
         code = (code << 8) | c
@@ -90,17 +91,26 @@ def read_type(token):
 
 # ---------------------------------------------------------------- scenes
 
+def scene_text(data):
+    """A scene file's bytes as read_scene takes them: each byte one character
+    (the grammar's tokens are bytes; a surface name need not be UTF-8), and
+    a UTF-8 byte-order mark at the very start dropped."""
+    text = data.decode("latin-1")
+    return text[3:] if text.startswith("\xef\xbb\xbf") else text
+
+
 def read_scene(text):
     """The polygons the host's scan hands over, in file order: for each,
     (type code, flags, [(x, y, z), ...]). Polygons of unselected layers are
-    not scanned and do not appear."""
+    not scanned and do not appear. Lines end with LF, CRLF or CR; tokens are
+    split by spaces and tabs alone."""
     points = {}
     layer_states = {}
     layer_selected = True  # before any layer line: layer 1, selected
     scanned = []
     polygon_ids = set()
-    for number, line in enumerate(text.split("\n"), 1):
-        tokens = line.split("#", 1)[0].split()
+    for number, line in enumerate(re.split(r"\r\n|\r|\n", text), 1):
+        tokens = [t for t in re.split(r"[ \t]", line.split("#", 1)[0]) if t]
         if not tokens:
             continue
         try:
@@ -115,8 +125,8 @@ def read_scene(text):
             elif what == "layer":
                 if len(tokens) != 3 or tokens[2] not in ("selected", "unselected"):
                     raise SceneError("layer needs NUMBER selected|unselected")
-                if not re.fullmatch(r"-?\d+", tokens[1]):
-                    raise SceneError(f"not a layer number: {tokens[1]}")
+                if not re.fullmatch(r"-?[0-9]+", tokens[1]) or not -(2**63) <= int(tokens[1]) < 2**63:
+                    raise SceneError(f"not a 64-bit layer number: {tokens[1]}")
                 layer = int(tokens[1])
                 layer_selected = tokens[2] == "selected"
                 if layer_states.setdefault(layer, layer_selected) != layer_selected:
@@ -321,8 +331,8 @@ def check_worked():
 
 
 def print_leading(path):
-    with open(path, encoding="utf-8") as f:
-        curves = collect(read_scene(f.read()))
+    with open(path, "rb") as f:
+        curves = collect(read_scene(scene_text(f.read())))
     for k in range(len(curves) + 1):
         total = total_length(curves[:k])
         print(k, bits(total), report(total))
@@ -342,8 +352,8 @@ def main(argv):
         print(__doc__.strip().split("\n\n")[2], file=sys.stderr)
         return 2
     for path in argv[1:]:
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
+        with open(path, "rb") as f:
+            text = scene_text(f.read())
         try:
             b, r = measure_text(text)
         except SceneError as e:
