@@ -9,8 +9,10 @@
 namespace curvetally::bench {
 
 BenchLoops ScalarLoops() {
-  return {MeasureFloorLanes<ScalarLanes>, MeasureWithoutRootsLanes<ScalarLanes>,
-          MeasureBatchPreviousLanes<ScalarLanes>, {}};
+  return {MeasureFloorLanes<ScalarLanes>,
+          MeasureWithoutRootsLanes<ScalarLanes>,
+          MeasureBatchPreviousLanes<ScalarLanes>,
+          {}};
 }
 
 BenchLoops LoopsFor(const KernelRow& row) {

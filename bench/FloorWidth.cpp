@@ -12,7 +12,9 @@ namespace curvetally::bench {
 
 BenchLoops CURVETALLY_WIDTH_LOOPS() {
   using Lanes = CURVETALLY_LANES;
-  return {MeasureFloorLanes<Lanes>, MeasureWithoutRootsLanes<Lanes>, MeasureBatchPreviousLanes<Lanes>,
+  return {MeasureFloorLanes<Lanes>,
+          MeasureWithoutRootsLanes<Lanes>,
+          MeasureBatchPreviousLanes<Lanes>,
           {RootsLoop<Lanes>, ArithmeticLoop<Lanes>}};
 }
 

@@ -33,6 +33,7 @@
 #include "bench/SyntheticScenes.h"
 #include "bench/UnitLoops.h"
 #include "curves/CurveQueue.h"
+#include "harness/InProcessRun.h"
 #include "host/FindCommand.h"
 #include "host/ModuleLoader.h"
 #include "host/ProgramPath.h"
@@ -40,7 +41,6 @@
 #include "measure/Report.h"
 #include "module/Activation.h"
 #include "module/HostInterface.h"
-#include "harness/InProcessRun.h"
 
 namespace curvetally::bench {
 namespace {

@@ -43,8 +43,10 @@ void MeasureBatchPreviousLanes(SegmentBatch& batch, const WeightTable& weights) 
     }
   }
   const auto weight = [&](int k, int step) {
-    if constexpr (Lanes::kSplatIsShuffle) return spread[step][k];
-    else return Lanes::Splat((weights.*kWeights[k])[step]);
+    if constexpr (Lanes::kSplatIsShuffle)
+      return spread[step][k];
+    else
+      return Lanes::Splat((weights.*kWeights[k])[step]);
   };
   for (int base = 0; base < batch.count; base += Lanes::kWidth) {
     // One coordinate of the sample at `step`: ((p0 h1 + p1 h2) + t0 h3) + t1 h4.

@@ -53,7 +53,7 @@ struct PreviousXOf {
   using Type = typename Lanes::V;
 };
 template <class Lanes>
-  requires requires(volatile typename Lanes::V& home, const typename Lanes::V& value) { home = value; }
+requires requires(volatile typename Lanes::V& home, const typename Lanes::V& value) { home = value; }
 struct PreviousXOf<Lanes, true> {
   using Type = volatile typename Lanes::V;
 };
@@ -83,8 +83,10 @@ void MeasureBatchLanes(SegmentBatch& batch, const WeightTable& weights) {
     }
   }
   const auto weight = [&](int k, int step) {
-    if constexpr (kTable) return spread[step][k];
-    else return Lanes::Splat((weights.*kWeights[k])[step]);
+    if constexpr (kTable)
+      return spread[step][k];
+    else
+      return Lanes::Splat((weights.*kWeights[k])[step]);
   };
   for (int base = 0; base < batch.count; base += Lanes::kWidth) {
     // The sample at `step`, ((p0 h1 + p1 h2) + t0 h3) + t1 h4 in each
@@ -115,13 +117,13 @@ void MeasureBatchLanes(SegmentBatch& batch, const WeightTable& weights) {
       const Sample c = sample(step);
       V d = Lanes::Sub(previousZ, c.z);
       previousZ = c.z;
-      V s = Lanes::Mul(d, d);
+      const V zz = Lanes::Mul(d, d);
       d = Lanes::Sub(previousY, c.y);
       previousY = c.y;
-      s = Lanes::Add(s, Lanes::Mul(d, d));
+      const V yy = Lanes::Mul(d, d);
       d = Lanes::Sub(previousX, c.x);
       previousX = c.x;
-      return Lanes::Add(s, Lanes::Mul(d, d));
+      return Lanes::Add(Lanes::Add(zz, yy), Lanes::Mul(d, d));
     };
     // Squares waiting for their roots, oldest first.
     V waiting[kRootDepth + 1];
