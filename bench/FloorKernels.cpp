@@ -3,17 +3,11 @@
 #include <cstring>
 
 #include "bench/FloorLoop.h"
-#include "bench/PreviousLoop.h"
 #include "bench/WidthLoops.h"
 
 namespace curvetally::bench {
 
-BenchLoops ScalarLoops() {
-  return {MeasureFloorLanes<ScalarLanes>,
-          MeasureWithoutRootsLanes<ScalarLanes>,
-          MeasureBatchPreviousLanes<ScalarLanes>,
-          {}};
-}
+BenchLoops ScalarLoops() { return {MeasureFloorLanes<ScalarLanes>, MeasureWithoutRootsLanes<ScalarLanes>, {}}; }
 
 BenchLoops LoopsFor(const KernelRow& row) {
   if (KernelFor(row) == nullptr) return {};

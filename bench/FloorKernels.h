@@ -1,9 +1,8 @@
 // Two loops no kernel can beat: the floor, the same batch loop with only the
 // square roots and the chord sums, and the kernel's own loop with the square
 // roots left out. Every kernel does at least the work of each. Beside them,
-// the kernel's previous loop, to time the shipped one against, and the unit
-// loops (bench/UnitLoops.h): square roots alone and a chord's kind of
-// arithmetic alone.
+// the unit loops (bench/UnitLoops.h): square roots alone and a chord's kind
+// of arithmetic alone.
 #pragma once
 
 #include "measure/Kernels.h"
@@ -20,7 +19,6 @@ struct UnitLoops {
 struct BenchLoops {
   BatchKernel floor = nullptr;
   BatchKernel withoutRoots = nullptr;  // the kernel of that width with its square roots left out
-  BatchKernel previous = nullptr;      // the kernel's previous loop at that width (bench/PreviousLoop.h)
   UnitLoops units;                     // null for scalar lanes
 };
 

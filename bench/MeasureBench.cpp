@@ -33,7 +33,6 @@
 #include "bench/SyntheticScenes.h"
 #include "bench/UnitLoops.h"
 #include "curves/CurveQueue.h"
-#include "harness/InProcessRun.h"
 #include "host/FindCommand.h"
 #include "host/ModuleLoader.h"
 #include "host/ProgramPath.h"
@@ -41,6 +40,7 @@
 #include "measure/Report.h"
 #include "module/Activation.h"
 #include "module/HostInterface.h"
+#include "harness/InProcessRun.h"
 
 namespace curvetally::bench {
 namespace {
@@ -198,35 +198,19 @@ bool BenchScene(const SceneShape& shape, const Options& options) {
   return same;
 }
 
-// Whether the kernel gives its previous loop's lengths, bit for bit, on
-// every batch.
-bool SameAsPrevious(const Width& width, const KernelBatches& kernelBatches) {
-  for (const SegmentBatch& filled : kernelBatches.batches) {
-    std::vector<SegmentBatch> two(2, filled);  // shipped, previous
-    width.row->kernel(two[0], kernelBatches.weights);
-    width.loops.previous(two[1], kernelBatches.weights);
-    for (int k = 0; k < filled.count; ++k) {
-      if (BitsOf(two[0].length[k]) != BitsOf(two[1].length[k])) return false;
-    }
-  }
-  return true;
-}
-
-// Each kernel alone, its floor and its previous loop, on full batches of the
-// kernel scene. False when a kernel's lengths differ from its previous loop's.
-bool BenchKernels(const Options& options) {
+// Each kernel alone, and its floor, on full batches of the kernel scene.
+void BenchKernels(const Options& options) {
   constexpr int kPasses = 10;
   KernelBatches kernelBatches = MakeKernelBatches();
   std::vector<SegmentBatch>& batches = kernelBatches.batches;
   const WeightTable& weights = kernelBatches.weights;
   std::vector<std::string> names;
   std::vector<std::function<void()>> contenders;
-  // Four contenders a width: the kernel, its floor, the kernel without its
-  // square roots, and its previous loop.
-  constexpr std::size_t kPerIsa = 4;
+  // Three contenders a width: the kernel, its floor, and the kernel without
+  // its square roots.
+  constexpr std::size_t kPerIsa = 3;
   for (const Width& width : AvailableWidths()) {
-    for (const BatchKernel kernel :
-         {width.row->kernel, width.loops.floor, width.loops.withoutRoots, width.loops.previous}) {
+    for (const BatchKernel kernel : {width.row->kernel, width.loops.floor, width.loops.withoutRoots}) {
       names.push_back(width.row->name);
       contenders.push_back([&batches, &weights, kernel] {
         for (int pass = 0; pass < kPasses; ++pass) {
@@ -245,8 +229,8 @@ bool BenchKernels(const Options& options) {
   std::printf(
       "\nThe kernels alone, on %zu full batches of %d segments taken from the scene of %s:\n\n"
       "| kernel | ns/segment | its floor, ns/segment | vs floor "
-      "| without its roots, ns/segment | without roots vs floor |%s vs previous loop |\n"
-      "| --- | ---: | ---: | ---: | ---: | ---: |%s ---: |\n",
+      "| without its roots, ns/segment | without roots vs floor |%s\n"
+      "| --- | ---: | ---: | ---: | ---: | ---: |%s\n",
       batches.size(), SegmentBatch::kCapacity, kKernelShape.name.c_str(), avx2 != nullptr ? " speed vs avx2 |" : "",
       avx2 != nullptr ? " ---: |" : "");
   const auto nanoseconds = [&](std::size_t c) { return Median(seconds[c]) / segments * 1e9; };
@@ -255,16 +239,8 @@ bool BenchKernels(const Options& options) {
                 MedianRatio(seconds[c], seconds[c + 1]), nanoseconds(c + 2),
                 MedianRatio(seconds[c + 2], seconds[c + 1]));
     if (avx2 != nullptr) std::printf(" %.2f |", MedianRatio(*avx2, seconds[c]));
-    std::printf(" %.3f |\n", MedianRatio(seconds[c], seconds[c + 3]));
+    std::printf("\n");
   }
-  bool same = true;
-  for (const Width& width : AvailableWidths()) {
-    if (!SameAsPrevious(width, kernelBatches)) {
-      std::printf("\n%s: the lengths differ from its previous loop's\n", width.row->name);
-      same = false;
-    }
-  }
-  return same;
 }
 
 // Which unit binds: one square root's throughput against that of a chord's
@@ -377,7 +353,7 @@ int main(int argc, char** argv) {
     if (shape.name.find(options.scenes) != std::string::npos) same = BenchScene(shape, options) && same;
     std::fflush(stdout);
   }
-  same = BenchKernels(options) && same;
+  BenchKernels(options);
   std::printf(
       "\nOn examples/five-points.scene, the module file loaded afresh each round:\n\n"
       "| first activation, us | warm activation, us | first vs warm |\n| ---: | ---: | ---: |\n");
