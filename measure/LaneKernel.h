@@ -20,9 +20,8 @@ namespace curvetally {
 namespace {
 
 // How the step loop is laid out; every layout gives the same bits. Chosen
-// by paired benchmark runs of depths 0 to 8 and unrolling 1 to 5 in both the
-// 64-bit build and the 32-bit DLL (8 vector registers), where this one was
-// the fastest or level with it in every width (bench/README.md).
+// by paired benchmark runs in both the 64-bit build and the 32-bit DLL
+// (bench/README.md).
 //
 // How many chords' squares are formed before the oldest one's root is
 // taken: the roots then overlap the later chords' arithmetic instead of
@@ -31,6 +30,33 @@ constexpr int kRootDepth = 4;
 // Steps in one pass of the step loop, which the compiler lays out one after
 // the other.
 constexpr int kUnroll = 4;
+
+// The 32-bit build has 8 vector registers, one short of what a chord holds
+// at its peak. There the previous sample's x waits in memory, which leaves
+// the registers to the chord sum, the previous y and z, the three
+// coordinates being formed, one weight and one product (otherwise the
+// compiler spills the chord sum, and each step waits on its store); and
+// each weight is spread where it is used even where that costs a shuffle
+// (SSE2), since a weight read from a table of spread weights is read again
+// for each coordinate. With 16 registers or more, SSE2 reads the table.
+#if defined(__i386__)
+constexpr bool kEightRegisters = true;
+#else
+constexpr bool kEightRegisters = false;
+#endif
+
+// The previous x's type: a volatile object is one the compiler keeps in
+// memory. Lane types that cannot be assigned as one (the tests' portable
+// lanes) keep it with the rest.
+template <class Lanes, bool InMemory>
+struct PreviousXOf {
+  using Type = typename Lanes::V;
+};
+template <class Lanes>
+requires requires(volatile typename Lanes::V& home, const typename Lanes::V& value) { home = value; }
+struct PreviousXOf<Lanes, true> {
+  using Type = volatile typename Lanes::V;
+};
 
 }  // namespace
 
@@ -46,41 +72,58 @@ void MeasureBatchLanes(SegmentBatch& batch, const WeightTable& weights) {
                                             {&SegmentBatch::t0x, &SegmentBatch::t0y, &SegmentBatch::t0z},
                                             {&SegmentBatch::t1x, &SegmentBatch::t1y, &SegmentBatch::t1z}};
   static constexpr Weights kWeights[4] = {&WeightTable::h1, &WeightTable::h2, &WeightTable::h3, &WeightTable::h4};
-  // The weights spread across the lanes. Where a spread is only a load, at
-  // each use; where it also costs a shuffle (SSE2), once a batch into a
-  // table on the stack: in paired runs the SSE2 kernel took 10% less time
-  // so in the 64-bit build and 9% less in the DLL; AVX2 took more.
-  [[maybe_unused]] V spread[Lanes::kSplatIsShuffle ? kStepsPerSegment + 1 : 1][4];
-  if constexpr (Lanes::kSplatIsShuffle) {
+  using PreviousX = typename PreviousXOf<Lanes, kEightRegisters>::Type;
+  // The weights spread across the lanes: at each use, or once a batch into a
+  // table on the stack.
+  constexpr bool kTable = Lanes::kSplatIsShuffle && !kEightRegisters;
+  [[maybe_unused]] V spread[kTable ? kStepsPerSegment + 1 : 1][4];
+  if constexpr (kTable) {
     for (int step = 0; step <= kStepsPerSegment; ++step) {
       for (int k = 0; k < 4; ++k) spread[step][k] = Lanes::Splat((weights.*kWeights[k])[step]);
     }
   }
   const auto weight = [&](int k, int step) {
-    if constexpr (Lanes::kSplatIsShuffle) return spread[step][k];
-    else return Lanes::Splat((weights.*kWeights[k])[step]);
+    if constexpr (kTable)
+      return spread[step][k];
+    else
+      return Lanes::Splat((weights.*kWeights[k])[step]);
   };
   for (int base = 0; base < batch.count; base += Lanes::kWidth) {
-    // One coordinate of the sample at `step`: ((p0 h1 + p1 h2) + t0 h3) + t1 h4.
-    const auto coordinate = [&](int axis, int step) {
-      const auto term = [&](int k) {
-        return Lanes::Mul(Lanes::Load((batch.*kColumns[k][axis]) + base), weight(k, step));
-      };
-      return Lanes::Add(Lanes::Add(Lanes::Add(term(0), term(1)), term(2)), term(3));
+    // The sample at `step`, ((p0 h1 + p1 h2) + t0 h3) + t1 h4 in each
+    // coordinate, formed term by term: each weight spread once and used at
+    // once on x, y and z, so that one weight and one product are all that
+    // live beside the three coordinates being formed.
+    struct Sample {
+      V x, y, z;
     };
+    const auto sample = [&](int step) {
+      const auto column = [&](int k, int axis) { return Lanes::Load((batch.*kColumns[k][axis]) + base); };
+      V w = weight(0, step);
+      Sample c{Lanes::Mul(column(0, 0), w), Lanes::Mul(column(0, 1), w), Lanes::Mul(column(0, 2), w)};
+      for (int k = 1; k < 4; ++k) {
+        w = weight(k, step);
+        c.x = Lanes::Add(c.x, Lanes::Mul(column(k, 0), w));
+        c.y = Lanes::Add(c.y, Lanes::Mul(column(k, 1), w));
+        c.z = Lanes::Add(c.z, Lanes::Mul(column(k, 2), w));
+      }
+      return c;
+    };
+    const Sample first = sample(0);
+    V previousY = first.y, previousZ = first.z;
+    PreviousX previousX = first.x;
     // The chord's sum of squares from the previous sample to the one at
     // `step`, which then becomes the previous sample.
-    V previous[3] = {coordinate(0, 0), coordinate(1, 0), coordinate(2, 0)};
     const auto squares = [&](int step) {
-      const auto square = [&](int axis) {
-        const V current = coordinate(axis, step);
-        const V d = Lanes::Sub(previous[axis], current);
-        previous[axis] = current;
-        return Lanes::Mul(d, d);
-      };
-      V s = square(2);
-      s = Lanes::Add(s, square(1));
-      return Lanes::Add(s, square(0));
+      const Sample c = sample(step);
+      V d = Lanes::Sub(previousZ, c.z);
+      previousZ = c.z;
+      const V zz = Lanes::Mul(d, d);
+      d = Lanes::Sub(previousY, c.y);
+      previousY = c.y;
+      const V yy = Lanes::Mul(d, d);
+      d = Lanes::Sub(previousX, c.x);
+      previousX = c.x;
+      return Lanes::Add(Lanes::Add(zz, yy), Lanes::Mul(d, d));
     };
     // Squares waiting for their roots, oldest first.
     V waiting[kRootDepth + 1];
