@@ -27,8 +27,9 @@ std::vector<KernelCase> KernelCases() {
     const BatchKernel kernel = KernelFor(row);
     cases.push_back({row.name, kernel, kernel != nullptr ? "" : std::string("this processor lacks ") + row.feature});
   }
-  // The weights spread once a batch at width 2, as SSE2 has them, and at
-  // each use at the wider ones, as AVX2 and AVX-512 have them.
+  // The weights spread once a batch at width 2, as the 64-bit build's SSE2
+  // kernel has them, and at each use at the wider ones, as AVX2, AVX-512 and
+  // the 32-bit build's SSE2 have them.
   cases.push_back({"portable2", MeasureBatchLanes<PortableLanes<2, true>>, ""});
   cases.push_back({"portable4", MeasureBatchLanes<PortableLanes<4, false>>, ""});
   cases.push_back({"portable8", MeasureBatchLanes<PortableLanes<8, false>>, ""});
