@@ -74,15 +74,8 @@ mkdir -p "$runtime" && chmod 700 "$runtime" || fail "cannot make the runtime fol
 prefix=$build/wineprefix
 locale=C.UTF-8
 case ${LC_ALL:-} in *.UTF-8 | *.utf8) locale=$LC_ALL ;; esac
-# Debian's Wine has no preloader to reserve the addresses Wine needs at fixed
-# places (the shared user data at 0x7ffe0000), so a randomised address space
-# can take one first: about one start in several thousand then fails with
-# "failed to map the shared user data: c0000018". Wine's processes get the
-# kernel's fixed layout instead, where the system allows it.
-fixed_layout=()
-if setarch "$(uname -m)" -R true 2>/dev/null; then fixed_layout=(setarch "$(uname -m)" -R); fi
 run() {
-  "${fixed_layout[@]}" env -u LANG -u LANGUAGE -u DISPLAY -u WAYLAND_DISPLAY \
+  env -u LANG -u LANGUAGE -u DISPLAY -u WAYLAND_DISPLAY \
     LC_ALL=$locale XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime" WINEPREFIX="$prefix" \
     WINEDEBUG=fixme-all,err-winediag,err-systray \
     WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER="$loader" "$@"
