@@ -64,11 +64,12 @@ if [ $started -eq 126 ] && [[ $words == *"Exec format error"* ]]; then
   cannot_run "this machine does not run $bits-bit programs ($loader: Exec format error)"
 fi
 
-# Debian's Wine keeps the wineserver's socket in $TMPDIR/wine-XXXXXX, the
+# Debian 12's Wine keeps the wineserver's socket in $TMPDIR/wine-XXXXXX, the
 # name recorded in the prefix: a caller with another TMPDIR would start a
-# second wineserver on the same prefix beside the first. So TMPDIR is the
-# build's runtime folder for every run, and the caller's temporary folder
-# gets none of Wine's files.
+# second wineserver on the same prefix beside the first. Debian 13's 32-bit
+# Wine crashes making a prefix whenever TMPDIR is set at all. So Wine never
+# sees a TMPDIR, and every run of a prefix finds its one wineserver in the
+# system's temporary folder.
 runtime=$build/wine-runtime
 mkdir -p "$runtime" && chmod 700 "$runtime" || fail "cannot make the runtime folder $runtime"
 prefix=$build/wineprefix
@@ -76,8 +77,8 @@ locale=C.UTF-8
 case ${LC_ALL:-} in *.UTF-8 | *.utf8) locale=$LC_ALL ;; esac
 run() {
   env -u LANG -u LANGUAGE -u DISPLAY -u WAYLAND_DISPLAY \
-    LC_ALL=$locale XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime" WINEPREFIX="$prefix" \
-    WINEDEBUG=fixme-all,err-winediag,err-systray \
+    -u TMPDIR LC_ALL=$locale XDG_RUNTIME_DIR="$runtime" WINEPREFIX="$prefix" \
+    WINEDEBUG=fixme-all,err-winediag,err-systray,err-ntoskrnl \
     WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER="$loader" "$@"
 }
 # Runs a step with its output kept; when it fails, says which step and shows
@@ -110,7 +111,10 @@ if [ "${1:-}" = --probe ]; then
   [ -f "$probe" ] || fail "$probe is not built"
   said=$(run "$loader" "$probe" 2>&1)
   status=$?
-  if [ $status -eq 42 ] && [ "$(printf '%s' "$said" | tr -d '\r')" = "curvetally-probe ran" ]; then
+  # Wine's own lines ("0123:err:...", "wine: ...") are shown, not counted.
+  own=$(printf '%s\n' "$said" | tr -d '\r' | grep -Ev '^([0-9a-f]{4}:)?(err|warn|fixme|trace):|^wine: ')
+  [ -z "$own" ] || [ "$own" = "$said" ] || printf '%s\n' "$said" >&2
+  if [ $status -eq 42 ] && [ "$own" = "curvetally-probe ran" ]; then
     echo "Wine runs the $bits-bit Windows build ($loader)"
     exit 0
   fi

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "host/CallLog.h"
@@ -158,6 +159,17 @@ Outcome ModuleFile(const RunSpec& spec) {
   return false;
 }
 
+// A line of Wine's own (its debug channels, "0123:err:module:..." or
+// "err:virtual:...", and its loader's "wine: ..."): never the program's.
+[[maybe_unused]] bool IsWineLine(const std::string& line) {
+  std::size_t at = 0;
+  if (line.size() > 5 && line[4] == ':' && line.find_first_not_of("0123456789abcdef") == 4) at = 5;
+  for (const char* channel : {"err:", "warn:", "fixme:", "trace:"}) {
+    if (line.compare(at, std::strlen(channel), channel) == 0) return true;
+  }
+  return line.rfind("wine: ", 0) == 0;
+}
+
 [[maybe_unused]] std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -208,9 +220,20 @@ Outcome CommandLine(const RunSpec& spec) {
   outcome.out = run.out;
   std::istringstream err(run.err);
   Activation current;
-  if (!spec.trace) outcome.err = run.err;
-  for (std::string line; spec.trace && std::getline(err, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  // Wine's own lines are the system's, not the host's: they are kept apart
+  // and printed with the test's output, so a failing case shows them.
+  for (std::string line; std::getline(err, line);) {
+    std::string bare = line;
+    if (!bare.empty() && bare.back() == '\r') bare.pop_back();
+    if (IsWineLine(bare)) {
+      outcome.wine += bare + "\n";
+      continue;
+    }
+    if (!spec.trace) {
+      outcome.err += line + (err.eof() ? "" : "\n");
+      continue;
+    }
+    line = bare;
     if (!IsTraceLine(line)) {
       outcome.err += line + "\n";
       continue;
@@ -222,6 +245,8 @@ Outcome CommandLine(const RunSpec& spec) {
       current = {};
     }
   }
+  if (!outcome.wine.empty())
+    std::fprintf(stderr, "Wine's own lines, run %s:\n%s", command.c_str(), outcome.wine.c_str());
   // Each message as the host prints it, the title and a space before its text.
   std::istringstream out(run.out);
   std::vector<host::InfoMessage> messages;

@@ -83,7 +83,8 @@ struct Outcome {
   // Command line:
   int status = -1;
   std::string out;
-  std::string err;  // what stderr held besides the trace (all of it without --trace)
+  std::string err;   // what stderr held besides the trace (all of it without --trace) and Wine's lines
+  std::string wine;  // Wine's own lines on stderr (its debug channels, its loader), printed with the test's output
 };
 
 Outcome Run(Route route, const RunSpec& spec);
