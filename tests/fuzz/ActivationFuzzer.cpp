@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         info.pointCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(change.value) %
                                                     static_cast<std::uint32_t>(ids.size()));
     };
-    const MeasureResult reference = testing::MeasureInProcess(host, MeasureCurvesReference);
+    const MeasureResult reference = harness::MeasureInProcess(host, MeasureCurvesReference);
     char text[kReportTextSize];
     FormatReport(settings.refuseEdit ? MeasureResult{0.0, MeasureFault::editRefused} : reference, text);
     if (host.Messages().back().second != text) Finding("total", host.Messages().back().second + " vs " + text);
