@@ -83,15 +83,15 @@ class Cli : public ::testing::Test {
 // redirections; `host`, another way to start it.
 testing::Outcome RunHost(const std::string& arguments, const std::string& before = "", const std::string& redirect = "",
                          const std::string& host = "") {
-  testing::RunSpec spec;
-  spec.sceneless = true;
-  spec.trace = false;
-  spec.defaultModule = true;
-  spec.shellArguments = arguments;
-  spec.shellBefore = before;
-  spec.redirections = redirect;
-  spec.hostCommand = host;
-  return testing::Run(testing::Route::commandLine, spec);
+  testing::RunSetup setup;
+  setup.sceneless = true;
+  setup.trace = false;
+  setup.defaultModule = true;
+  setup.shellArguments = arguments;
+  setup.shellBefore = before;
+  setup.redirections = redirect;
+  setup.hostCommand = host;
+  return testing::Run(testing::Route::commandLine, setup);
 }
 
 // The trace of one run of examples/five-points.scene on a host that serves
@@ -115,7 +115,7 @@ std::string Example(const char* name) { return std::string("'" CURVETALLY_SOURCE
 // stderr, the exit status, and where a row says so each activation's trace.
 struct Row {
   std::string name;
-  testing::RunSpec spec;
+  testing::RunSetup setup;
   int status;
   std::string out;
   std::string err = "";
@@ -124,7 +124,7 @@ struct Row {
 
 void Holds(const Row& row) {
   SCOPED_TRACE(row.name);
-  const Outcome run = testing::Run(testing::Route::commandLine, row.spec);
+  const Outcome run = testing::Run(testing::Route::commandLine, row.setup);
   ASSERT_EQ(run.error, "");
   EXPECT_EQ(run.status, row.status) << run.err;
   EXPECT_EQ(run.out, row.out);
@@ -138,15 +138,15 @@ void Holds(const Row& row) {
   }
 }
 
-testing::RunSpec Scene(const std::string& file) {
-  testing::RunSpec spec;
-  spec.sceneFile = std::string(CURVETALLY_SOURCE_DIR "/examples/") + file;
-  return spec;
+testing::RunSetup Scene(const std::string& file) {
+  testing::RunSetup setup;
+  setup.sceneFile = std::string(CURVETALLY_SOURCE_DIR "/examples/") + file;
+  return setup;
 }
 
-testing::RunSpec With(testing::RunSpec spec, const std::function<void(testing::RunSpec&)>& change) {
-  change(spec);
-  return spec;
+testing::RunSetup With(testing::RunSetup setup, const std::function<void(testing::RunSetup&)>& change) {
+  change(setup);
+  return setup;
 }
 
 std::string Times(const std::string& text, int n) {
@@ -194,14 +194,14 @@ TEST_F(Cli, EveryOptionDoesWhatItsRowSays) {
                 fs::copy_options::overwrite_existing);
   const std::string total = Shown("14.313727 m");
   const std::string silent = "curvetally-host: the command showed no message; result ";
-  const testing::RunSpec five = Scene("five-points.scene");
-  using S = testing::RunSpec;
+  const testing::RunSetup five = Scene("five-points.scene");
+  using S = testing::RunSetup;
   const auto options = [](std::vector<std::string> arguments) {
     return [arguments](S& s) { s.extraArguments = arguments; };
   };
-  const auto noTrace = [](S spec) {
-    spec.trace = false;
-    return spec;
+  const auto noTrace = [](S setup) {
+    setup.trace = false;
+    return setup;
   };
   const std::string badVersion = "result 1\n";
   for (const Row& row : std::vector<Row>{

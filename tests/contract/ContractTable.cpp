@@ -24,9 +24,9 @@
 
 #include "host/FindCommand.h"
 #include "host/SimHost.h"
+#include "tests/support/CommandTexts.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/ModuleFile.h"
-#include "tests/support/CommandTexts.h"
 #include "tests/support/Run.h"
 
 namespace curvetally {
@@ -508,21 +508,21 @@ Lines ExpectedTrace(const Row& row, const std::string& fetchedText) {
 // The run the row asks for, with `failure` armed at load or for the first
 // activation: the row's activation, its second when it runs twice, and the
 // next with memory to spare.
-testing::RunSpec SpecOf(const Row& row, const testing::AllocationFailure& failure) {
-  testing::RunSpec spec;
-  spec.scene = SceneOf(row.scene);
-  spec.host = row.host;
-  spec.activations = 1 + (row.twice ? 1 : 0) + (row.next != nullptr ? 1 : 0);
-  if (row.fail.when == Fail::atLoad) spec.failAtLoad = failure;
-  if (row.fail.when == Fail::inRun) spec.failInRun = failure;
+testing::RunSetup SetupOf(const Row& row, const testing::AllocationFailure& failure) {
+  testing::RunSetup setup;
+  setup.scene = SceneOf(row.scene);
+  setup.host = row.host;
+  setup.activations = 1 + (row.twice ? 1 : 0) + (row.next != nullptr ? 1 : 0);
+  if (row.fail.when == Fail::atLoad) setup.failAtLoad = failure;
+  if (row.fail.when == Fail::inRun) setup.failInRun = failure;
   const Polygons polygons = row.scene;
   if (polygons.count != kAsListed || polygons.nullPoints || polygons.arrayForNone || polygons.longArray ||
       polygons.nullSurface) {
-    spec.polygonHook = [polygons](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
+    setup.polygonHook = [polygons](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
       if (index == static_cast<std::size_t>(polygons.odd)) HandOver(polygons, info);
     };
   }
-  return spec;
+  return setup;
 }
 
 // Runs the row by `route` with `failure` and holds what the host saw to it.
@@ -531,7 +531,7 @@ testing::RunSpec SpecOf(const Row& row, const testing::AllocationFailure& failur
 // injects none and is held only to what every run keeps (no exception, no
 // violation, nothing left after unload), not to the row's failed outcome.
 bool Check(const Row& row, Route route, const testing::AllocationFailure& failure, bool sweeping = false) {
-  const testing::Outcome seen = testing::Run(route, SpecOf(row, failure));
+  const testing::Outcome seen = testing::Run(route, SetupOf(row, failure));
   if (!seen.error.empty()) {
     ADD_FAILURE() << seen.error;
     return false;
@@ -601,7 +601,7 @@ void Holds(const Row& row) {
     Row healthy = row;
     healthy.host.missingPoints.clear();
     healthy.fail = {};
-    const testing::Outcome plain = testing::Run(route, SpecOf(healthy, {}));
+    const testing::Outcome plain = testing::Run(route, SetupOf(healthy, {}));
     ASSERT_GT(plain.allocations, 0) << "the run allocates nothing";
     if (row.fail.at == kLast) {
       Check(row, route, {plain.allocations, row.fail.andLater});

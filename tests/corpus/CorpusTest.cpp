@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "harness/ReferenceLength.h"
+#include "tests/support/CommandTexts.h"
 #include "tests/support/HostStarts.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/Manifest.h"
-#include "tests/support/CommandTexts.h"
 #include "tests/support/Run.h"
 #include "tests/support/ShellRun.h"
 
@@ -116,9 +116,9 @@ TEST_F(Corpus, TotalsHaveTheReferenceBits) {
 
 TEST_F(Corpus, HostShowsTheReferenceText) {
   for (const Expected& row : rows) {
-    testing::RunSpec spec;
-    spec.sceneFile = row.scene;
-    const testing::Outcome run = testing::Run(testing::Route::commandLine, spec);
+    testing::RunSetup setup;
+    setup.sceneFile = row.scene;
+    const testing::Outcome run = testing::Run(testing::Route::commandLine, setup);
     EXPECT_EQ(run.status, 0) << row.scene << ": " << run.error << run.err;
     ASSERT_EQ(run.activations.size(), 1u) << row.scene << ": " << run.error << run.err;
     EXPECT_EQ(testing::Describe(run.activations[0]), testing::DescribeReport(row.text)) << row.scene;

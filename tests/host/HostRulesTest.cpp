@@ -94,14 +94,14 @@ class HostRules : public ::testing::TestWithParam<Row> {
 
 TEST_P(HostRules, Holds) {
   const Row& row = GetParam();
-  testing::RunSpec spec;
-  spec.sceneFile = CURVETALLY_SOURCE_DIR "/examples/five-points.scene";
-  spec.module = RoguePath(row.module);
-  const testing::Outcome outcome = testing::Run(testing::Route::commandLine, spec);
+  testing::RunSetup setup;
+  setup.sceneFile = CURVETALLY_SOURCE_DIR "/examples/five-points.scene";
+  setup.module = RoguePath(row.module);
+  const testing::Outcome outcome = testing::Run(testing::Route::commandLine, setup);
   ASSERT_EQ(outcome.error, "");
   EXPECT_EQ(outcome.status, row.status);
   EXPECT_EQ(outcome.out, row.out);
-  EXPECT_EQ(outcome.err, row.err.empty() ? "" : "curvetally-host: " + spec.module + ": " + row.err);
+  EXPECT_EQ(outcome.err, row.err.empty() ? "" : "curvetally-host: " + setup.module + ": " + row.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostRules, ::testing::ValuesIn(kRows), [](const auto& info) {

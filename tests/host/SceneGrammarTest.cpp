@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/HostStarts.h"
 #include "tests/support/CommandTexts.h"
+#include "tests/support/HostStarts.h"
 #include "tests/support/Run.h"
 #include "tests/support/ShellRun.h"
 
@@ -187,9 +187,9 @@ TEST_P(SceneGrammar, HostAndReferenceAgree) {
   std::ofstream(scene, std::ios::binary) << row.text;
   const std::string line = row.refusal.substr(0, row.refusal.find(':'));
 
-  testing::RunSpec spec;
-  spec.sceneFile = scene;
-  const testing::Outcome host = testing::Run(testing::Route::commandLine, spec);
+  testing::RunSetup setup;
+  setup.sceneFile = scene;
+  const testing::Outcome host = testing::Run(testing::Route::commandLine, setup);
   ASSERT_EQ(host.error, "");
   if (row.total.empty()) {
     EXPECT_EQ(host.status, 2) << "the host";

@@ -19,11 +19,11 @@ using host::SimHost;
 using Lines = std::vector<std::string>;
 
 TEST(Activation, MessageServiceHoldsTheLatestAnswer) {
-  testing::RunSpec bound;
+  testing::RunSetup bound;
   bound.host = {.missingServices = {"File Request"}};
   testing::Run(testing::Route::inProcess, bound);
   EXPECT_NE(MessageService, nullptr);
-  testing::RunSpec lacking;
+  testing::RunSetup lacking;
   lacking.host = {.missingServices = {"Info Messages 2"}};
   testing::Run(testing::Route::inProcess, lacking);
   EXPECT_EQ(MessageService, nullptr);

@@ -17,15 +17,17 @@
 namespace curvetally::testing {
 namespace {
 
-[[maybe_unused]] bool InjectsFaults(const RunSpec& spec) {
-  return spec.failAtLoad.failAt != 0 || spec.failAtLoad.largestBlock != 0 || spec.failInRun.failAt != 0 ||
-         spec.failInRun.largestBlock != 0;
+// Whether `failure` fails anything: a numbered allocation or a block size.
+[[maybe_unused]] bool Fails(const AllocationFailure& failure) {
+  return failure.failAt != 0 || failure.largestBlock != 0;
 }
 
-// Whether the spec asks for what only the command line can do.
-bool CommandLineOnly(const RunSpec& spec) {
-  return !spec.extraArguments.empty() || !spec.shellArguments.empty() || spec.sceneless || spec.defaultModule ||
-         !spec.hostCommand.empty() || !spec.shellBefore.empty() || !spec.redirections.empty();
+[[maybe_unused]] bool InjectsFaults(const RunSetup& setup) { return Fails(setup.failAtLoad) || Fails(setup.failInRun); }
+
+// Whether the setup asks for what only the command line can do.
+bool CommandLineOnly(const RunSetup& setup) {
+  return !setup.extraArguments.empty() || !setup.shellArguments.empty() || setup.sceneless || setup.defaultModule ||
+         !setup.hostCommand.empty() || !setup.shellBefore.empty() || !setup.redirections.empty();
 }
 
 Outcome Unable(const std::string& why) {
@@ -46,71 +48,68 @@ Activation Seen(const host::SimHost& host, std::size_t messagesBefore) {
   return seen;
 }
 
-host::Scene SceneOf(const RunSpec& spec, std::string& error) {
-  if (spec.sceneFile.empty()) return spec.scene;
+host::Scene SceneOf(const RunSetup& setup, std::string& error) {
+  if (setup.sceneFile.empty()) return setup.scene;
   host::Scene scene;
-  if (!host::LoadSceneFile(spec.sceneFile, scene, error)) error = "the scene did not load: " + error;
+  if (!host::LoadSceneFile(setup.sceneFile, scene, error)) error = "the scene did not load: " + error;
   return scene;
 }
 
-Outcome InProcess(const RunSpec& spec) {
+Outcome InProcess(const RunSetup& setup) {
 #ifdef CURVETALLY_RUN_IN_PROCESS
-  if (InjectsFaults(spec)) return Unable("in-process runs fail no allocation: only the module file's are counted");
-  if (CommandLineOnly(spec) || !spec.module.empty())
+  if (InjectsFaults(setup)) return Unable("in-process runs fail no allocation: only the module file's are counted");
+  if (CommandLineOnly(setup) || !setup.module.empty())
     return Unable("in-process runs take no module file and no command line");
   std::string error;
-  const host::Scene scene = SceneOf(spec, error);
+  const host::Scene scene = SceneOf(setup, error);
   if (!error.empty()) return Unable(error);
-  host::SimHost host(scene, spec.host);
-  host.polygonHook = spec.polygonHook;
+  host::SimHost host(scene, setup.host);
+  host.polygonHook = setup.polygonHook;
   Outcome outcome;
-  for (int i = 0; i < spec.activations; ++i) {
-    if (spec.beforeActivation) spec.beforeActivation(i);
+  for (int i = 0; i < setup.activations; ++i) {
+    if (setup.beforeActivation) setup.beforeActivation(i);
     host.ClearLog();
     const std::size_t before = host.Messages().size();
-    outcome.measured = harness::MeasureInProcess(host, spec.measure);
+    outcome.measured = harness::MeasureInProcess(host, setup.measure);
     outcome.activations.push_back(Seen(host, before));
   }
   outcome.violation = host.Violation();
   return outcome;
 #else
-  (void)spec;
+  (void)setup;
   return Unable("this program does not link the command in-process");
 #endif
 }
 
-Outcome ModuleFile(const RunSpec& spec) {
+Outcome ModuleFile(const RunSetup& setup) {
 #ifdef CURVETALLY_MODULE_FILE
-  if (spec.measure.kernel != nullptr || spec.measure.curves != nullptr)
+  if (setup.measure.kernel != nullptr || setup.measure.curves != nullptr)
     return Unable("the module file measures its own way");
-  if (CommandLineOnly(spec)) return Unable("a module file loaded in-process takes no command line");
+  if (CommandLineOnly(setup)) return Unable("a module file loaded in-process takes no command line");
 #ifndef CURVETALLY_FAILS_ALLOCATIONS
-  if (InjectsFaults(spec)) return Unable("this program does not fail the module's allocations");
+  if (InjectsFaults(setup)) return Unable("this program does not fail the module's allocations");
   const auto live = [] { return std::int64_t{0}; };
 #else
   const auto live = [] { return LiveModuleBlocks(); };
 #endif
   std::string error;
-  const host::Scene scene = SceneOf(spec, error);
+  const host::Scene scene = SceneOf(setup, error);
   if (!error.empty()) return Unable(error);
-  const std::string path = spec.module.empty() ? std::string(CURVETALLY_MODULE_FILE) : spec.module;
+  const std::string path = setup.module.empty() ? std::string(CURVETALLY_MODULE_FILE) : setup.module;
   const std::int64_t liveBefore = live();
   Outcome outcome;
-  host::SimHost host(scene, spec.host);
-  host.polygonHook = spec.polygonHook;
+  host::SimHost host(scene, setup.host);
+  host.polygonHook = setup.polygonHook;
   std::size_t fetchedAtRefusal = SIZE_MAX;
 #ifdef CURVETALLY_FAILS_ALLOCATIONS
-  AllocationFailure atLoad = spec.failAtLoad;
-  AllocationFailure inRun = spec.failInRun;
+  AllocationFailure atLoad = setup.failAtLoad;
+  AllocationFailure inRun = setup.failInRun;
   // Reads a size only: it runs inside operator new.
   const auto noteRefusal = [&] { fetchedAtRefusal = host.PointsFetched().size(); };
   atLoad.onFirstRefusal = inRun.onFirstRefusal = noteRefusal;
-  const bool armAtLoad = atLoad.failAt != 0 || atLoad.largestBlock != 0;
+  const bool armAtLoad = Fails(atLoad);
   if (armAtLoad) ArmAllocationFailure(atLoad);
-#else
-  const bool armAtLoad = false;
 #endif
-  (void)armAtLoad;
   LoadedCommand loaded = LoadCommand(path);
   if (loaded.activate == nullptr) {
 #ifdef CURVETALLY_FAILS_ALLOCATIONS
@@ -119,11 +118,11 @@ Outcome ModuleFile(const RunSpec& spec) {
     if (loaded.module.handle != nullptr) host::UnloadModule(loaded.module);
     return Unable(loaded.error);
   }
-  for (int i = 0; i < spec.activations; ++i) {
+  for (int i = 0; i < setup.activations; ++i) {
 #ifdef CURVETALLY_FAILS_ALLOCATIONS
     if (i == 0 && !armAtLoad) ArmAllocationFailure(inRun);
 #endif
-    if (spec.beforeActivation) spec.beforeActivation(i);
+    if (setup.beforeActivation) setup.beforeActivation(i);
     host.ClearLog();
     const std::size_t before = host.Messages().size();
     std::string escaped;
@@ -147,7 +146,7 @@ Outcome ModuleFile(const RunSpec& spec) {
   outcome.leftAfterUnload = live() - liveBefore;
   return outcome;
 #else
-  (void)spec;
+  (void)setup;
   return Unable("this program does not load the module file");
 #endif
 }
@@ -176,43 +175,43 @@ Outcome ModuleFile(const RunSpec& spec) {
   return quoted + "'";
 }
 
-Outcome CommandLine(const RunSpec& spec) {
+Outcome CommandLine(const RunSetup& setup) {
 #ifdef CURVETALLY_HOST_EXE
-  if (InjectsFaults(spec) || spec.polygonHook || spec.measure.kernel != nullptr || spec.measure.curves != nullptr ||
-      !spec.host.missingPoints.empty() || !spec.host.missingBorrowed.empty())
+  if (InjectsFaults(setup) || setup.polygonHook || setup.measure.kernel != nullptr || setup.measure.curves != nullptr ||
+      !setup.host.missingPoints.empty() || !setup.host.missingBorrowed.empty())
     return Unable("the command line sets only the version, the product word, the services and the edit");
   const TempFolder folder("curvetally-run-");
-  std::string scenePath = spec.sceneFile;
-  if (scenePath.empty() && !spec.sceneless) {
+  std::string scenePath = setup.sceneFile;
+  if (scenePath.empty() && !setup.sceneless) {
     scenePath = (folder.path / "run.scene").string();
     std::FILE* file = std::fopen(scenePath.c_str(), "wb");
-    const std::string text = SceneText(spec.scene);
+    const std::string text = SceneText(setup.scene);
     const bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (file == nullptr || std::fclose(file) != 0 || !written) return Unable("cannot write " + scenePath);
   }
-  std::string command = spec.hostCommand.empty() ? HostCommand("'" CURVETALLY_HOST_EXE "'") : spec.hostCommand;
-  if (spec.trace) command += " --trace";
+  std::string command = setup.hostCommand.empty() ? HostCommand("'" CURVETALLY_HOST_EXE "'") : setup.hostCommand;
+  if (setup.trace) command += " --trace";
 #ifdef CURVETALLY_MODULE_FILE
   const std::string module =
-      spec.module.empty()
+      setup.module.empty()
           ? FromEnvironment("CURVETALLY_MODULE_FILE", BuildFile("bin/curvetally.p", CURVETALLY_MODULE_FILE))
-          : spec.module;
+          : setup.module;
 #else
-  const std::string module = spec.module;
+  const std::string module = setup.module;
 #endif
-  if (!module.empty() && !spec.defaultModule) command += " --module " + Quoted(module);
-  if (spec.activations != 1) command += " --repeat " + std::to_string(spec.activations);
+  if (!module.empty() && !setup.defaultModule) command += " --module " + Quoted(module);
+  if (setup.activations != 1) command += " --repeat " + std::to_string(setup.activations);
   const host::HostSettings defaults;
-  if (spec.host.version != defaults.version) command += " --version " + std::to_string(spec.host.version);
-  if (spec.host.productWord != defaults.productWord) command += " --product " + std::to_string(spec.host.productWord);
-  for (const std::string& name : spec.host.missingServices) command += " --without " + Quoted(name);
-  if (spec.host.refuseEdit) command += " --refuse-edit";
-  for (const std::string& argument : spec.extraArguments) command += " " + Quoted(argument);
-  if (!spec.shellArguments.empty()) command += " " + spec.shellArguments;
-  if (!spec.sceneless) command += " -- " + Quoted(scenePath);
-  if (!spec.shellBefore.empty()) command = spec.shellBefore + " " + command;
+  if (setup.host.version != defaults.version) command += " --version " + std::to_string(setup.host.version);
+  if (setup.host.productWord != defaults.productWord) command += " --product " + std::to_string(setup.host.productWord);
+  for (const std::string& name : setup.host.missingServices) command += " --without " + Quoted(name);
+  if (setup.host.refuseEdit) command += " --refuse-edit";
+  for (const std::string& argument : setup.extraArguments) command += " " + Quoted(argument);
+  if (!setup.shellArguments.empty()) command += " " + setup.shellArguments;
+  if (!setup.sceneless) command += " -- " + Quoted(scenePath);
+  if (!setup.shellBefore.empty()) command = setup.shellBefore + " " + command;
   // Braces, so that the redirections are the host's alone, not the capture's.
-  if (!spec.redirections.empty()) command = "{ " + command + " " + spec.redirections + "; }";
+  if (!setup.redirections.empty()) command = "{ " + command + " " + setup.redirections + "; }";
   const ShellRun run = RunShell(command, folder.path);
 
   Outcome outcome;
@@ -229,7 +228,7 @@ Outcome CommandLine(const RunSpec& spec) {
       outcome.wine += bare + "\n";
       continue;
     }
-    if (!spec.trace) {
+    if (!setup.trace) {
       outcome.err += line + (err.eof() ? "" : "\n");
       continue;
     }
@@ -268,7 +267,7 @@ Outcome CommandLine(const RunSpec& spec) {
   }
   return outcome;
 #else
-  (void)spec;
+  (void)setup;
   return Unable("this program does not run curvetally-host");
 #endif
 }
@@ -287,24 +286,24 @@ const char* RouteName(Route route) {
   return "?";
 }
 
-Outcome Run(Route route, const RunSpec& spec) {
+Outcome Run(Route route, const RunSetup& setup) {
   switch (route) {
     case Route::inProcess:
-      return InProcess(spec);
+      return InProcess(setup);
     case Route::moduleFile:
-      return ModuleFile(spec);
+      return ModuleFile(setup);
     case Route::commandLine:
-      return CommandLine(spec);
+      return CommandLine(setup);
   }
   return Unable("no such route");
 }
 
 MeasureResult Measured(const host::Scene& scene, const harness::MeasurePath& path, const host::HostSettings& settings) {
-  RunSpec spec;
-  spec.scene = scene;
-  spec.host = settings;
-  spec.measure = path;
-  return Run(Route::inProcess, spec).measured;
+  RunSetup setup;
+  setup.scene = scene;
+  setup.host = settings;
+  setup.measure = path;
+  return Run(Route::inProcess, setup).measured;
 }
 
 std::string Describe(const Activation& activation) {

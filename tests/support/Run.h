@@ -32,7 +32,7 @@ const char* RouteName(Route route);
 // callback gets it (host::SimHost::polygonHook).
 using PolygonHook = std::function<void(std::size_t index, PolygonInfo&, std::vector<PointId>&)>;
 
-struct RunSpec {
+struct RunSetup {
   host::Scene scene;
   std::string sceneFile;  // when set, this file is the scene, as a user names it (the scene above is unused)
   host::HostSettings host;
@@ -41,9 +41,9 @@ struct RunSpec {
   // through the first activation, or from the first activation's start.
   AllocationFailure failAtLoad;
   AllocationFailure failInRun;
-  PolygonHook polygonHook;                  // in-process and module file
-  harness::MeasurePath measure;             // in-process: the measurement in the command's place
-  std::string module;                       // module file and command line: another module file than the command's
+  PolygonHook polygonHook;       // in-process and module file
+  harness::MeasurePath measure;  // in-process: the measurement in the command's place
+  std::string module;            // module file and command line: another module file than the command's
   // The command line, as a user types it: the host's own options, then
   // " -- SCENE" (the scene file, or the scene above written to one).
   std::vector<std::string> extraArguments;  // more arguments, each quoted, before the scene
@@ -87,7 +87,7 @@ struct Outcome {
   std::string wine;  // Wine's own lines on stderr (its debug channels, its loader), printed with the test's output
 };
 
-Outcome Run(Route route, const RunSpec& spec);
+Outcome Run(Route route, const RunSetup& setup);
 
 // The measurement of one in-process run of `scene` on a host set up as
 // `settings`, by `path`.

@@ -14,11 +14,11 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/CommandTexts.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/Manifest.h"
 #include "tests/support/ModuleFile.h"
-#include "tests/support/CommandTexts.h"
 #include "tests/support/Run.h"
 #include "tests/support/ShellRun.h"
 
@@ -39,11 +39,11 @@ enum SweepEnd : int {
 // with `failLater`), then runs it normally and unloads it. Runs in a death
 // test's child process, so a crash fails just this point.
 int SweepPoint(const host::Scene& scene, const std::string& expected, std::int64_t n, bool failLater) {
-  testing::RunSpec spec;
-  spec.scene = scene;
-  spec.activations = 2;
-  spec.failInRun = {n, failLater};
-  const testing::Outcome run = testing::Run(Route::moduleFile, spec);
+  testing::RunSetup setup;
+  setup.scene = scene;
+  setup.activations = 2;
+  setup.failInRun = {n, failLater};
+  const testing::Outcome run = testing::Run(Route::moduleFile, setup);
   if (!run.error.empty() || run.activations.size() != 2) {
     std::fprintf(stderr, "the run was not made: %s\n", run.error.c_str());
     return kUnsound;
@@ -105,12 +105,12 @@ long ResidentKiB() {
 }
 
 TEST(ModuleFile, LoadCyclesLeaveNothingBehind) {
-  testing::RunSpec spec;
-  spec.scene = testing::SceneOf({{{{0, 0, 0}, {1, 2, 0.5}, {3, 1, -1}, {4, 4, 2}, {6, 0, 1}}}});
+  testing::RunSetup setup;
+  setup.scene = testing::SceneOf({{{{0, 0, 0}, {1, 2, 0.5}, {3, 1, -1}, {4, 4, 2}, {6, 0, 1}}}});
   long residentAt10 = 0;
   constexpr int kCycles = 1000;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
-    const testing::Outcome run = testing::Run(Route::moduleFile, spec);
+    const testing::Outcome run = testing::Run(Route::moduleFile, setup);
     ASSERT_EQ(run.activations.size(), 1u) << run.error;
     ASSERT_EQ(testing::Describe(run.activations[0]), testing::DescribeReport("14.313727 m")) << "cycle " << cycle;
     ASSERT_FALSE(run.stayedLoaded) << "the module stayed loaded after cycle " << cycle;
@@ -169,10 +169,10 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
     expected.push_back(text);
   }
   ASSERT_EQ(expected.size(), curves.size() + 1) << reference.out;
-  testing::RunSpec spec;
-  spec.scene = scene;
+  testing::RunSetup setup;
+  setup.scene = scene;
   constexpr int kActivations = 10000;
-  spec.activations = kActivations;
+  setup.activations = kActivations;
   std::vector<std::size_t> selected;  // by activation
   std::uint64_t state = 12345;
   for (int run = 0; run < kActivations; ++run) {
@@ -180,11 +180,11 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
     selected.push_back(static_cast<std::size_t>((state >> 33) % (curves.size() + 1)));
   }
   int activation = 0;
-  spec.beforeActivation = [&activation](int a) { activation = a; };
-  spec.polygonHook = [&](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
+  setup.beforeActivation = [&activation](int a) { activation = a; };
+  setup.polygonHook = [&](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
     if (index >= selected[static_cast<std::size_t>(activation)]) info.flags &= ~kPolygonSelected;
   };
-  const testing::Outcome outcome = testing::Run(Route::moduleFile, spec);
+  const testing::Outcome outcome = testing::Run(Route::moduleFile, setup);
   ASSERT_EQ(outcome.activations.size(), static_cast<std::size_t>(kActivations)) << outcome.error;
   for (int run = 0; run < kActivations; ++run) {
     const testing::Activation& a = outcome.activations[static_cast<std::size_t>(run)];

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Manifest.h"
 #include "tests/support/CommandTexts.h"
+#include "tests/support/Manifest.h"
 #include "tests/support/Run.h"
 
 namespace curvetally {
@@ -64,11 +64,11 @@ TEST(Sessions, EachHostBehaviourInTurnLeavesTheNextRunRight) {
     for (std::size_t b = 0; b < Behaviours().size(); ++b) {
       const Behaviour& behaviour = Behaviours()[b];
       const std::size_t s = (round + b) % scenes.size();
-      testing::RunSpec spec;
-      spec.scene = scenes[s];
-      spec.host = behaviour.settings;
-      spec.activations = 2;
-      const testing::Outcome run = testing::Run(testing::Route::inProcess, spec);
+      testing::RunSetup setup;
+      setup.scene = scenes[s];
+      setup.host = behaviour.settings;
+      setup.activations = 2;
+      const testing::Outcome run = testing::Run(testing::Route::inProcess, setup);
       ASSERT_EQ(run.activations.size(), 2u) << run.error;
       const std::string expected = behaviour.shown == kTotal ? totals[s] : behaviour.shown;
       for (std::size_t activation = 0; activation < 2; ++activation) {
