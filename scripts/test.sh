@@ -52,12 +52,16 @@ step() {
     echo "ok, $((SECONDS - began)) s"
     return 0
   fi
+  if [ $last -eq 77 ]; then  # ran nothing, and its last line says why
+    echo "skipped: $(tail -n 1 "$log")"
+    return 0
+  fi
   status=1
   echo "FAILED (status $last), $((SECONDS - began)) s"
-  # A ctest run's last lines from its count of failures on (CTest's summary
-  # and the failed tests' names); any other step's last lines.
+  # A ctest run's count of failures (its failed tests are shown from its
+  # JUnit record after this); any other step's last lines.
   if grep -q 'tests passed, .* tests failed out of' "$log"; then
-    sed -n '/tests passed, .* tests failed out of/,$p' "$log"
+    grep 'tests passed, .* tests failed out of' "$log"
   else
     tail -n "$tail_lines" "$log"
   fi | sed 's/^/    /'
@@ -82,23 +86,17 @@ done
 # at all; any other failure of Wine ends the run here, in Wine's words.
 runs=()     # the Windows builds Wine runs here
 not_run=()  # why the others cannot run
-probe() {
-  local build=$1 status=0
-  scripts/wine.sh --build "$build" --probe || status=$?
-  [ $status -ne 77 ] || return 0  # said why on stdout
-  return $status
-}
 for build in "$windows32" "$windows64"; do
   name=${build##*/}
-  step "$name-probe" "Wine: make the prefix of $name and run its probe" probe "$build"
-  [ $last -eq 0 ] || exit 1
-  said=$(tail -n 1 "$logs/$name-probe.log")
-  case $said in
-    *" Windows build cannot run here: "*) not_run+=("$said") ;;
-    *) runs+=("$build") ;;
+  step "$name-probe" "Wine: make the prefix of $name and run its probe" scripts/wine.sh --build "$build" --probe
+  case $last in
+    0) runs+=("$build") ;;
+    77) not_run+=("$(tail -n 1 "$logs/$name-probe.log")") ;;
+    *) exit 1 ;;
   esac
 done
-trap 'for build in "${runs[@]}"; do scripts/wine.sh --build "$build" wineserver -k 2>/dev/null || true; done' EXIT
+# Wine's servers held by a step (and by ctest's fixtures) end with the run.
+trap 'for build in "${runs[@]}"; do scripts/wine.sh --build "$build" --server stop || true; done' EXIT
 
 for preset in native sanitize; do
   # The Wine cases drive the Windows binaries, the same for both runs: once
@@ -115,7 +113,7 @@ for preset in native sanitize; do
   step "$preset-ctest" "ctest $preset: $count tests" \
     ctest --preset "$preset" "${test_jobs[@]}" --no-tests=error --output-junit "$junit"
   if [ $last -ne 0 ] && [ -f "$junit" ]; then
-    python3 scripts/ctest_report.py --failures "$tail_lines" "$junit"
+    python3 scripts/ctest_report.py --failures "$tail_lines" --rerun "$preset" "$junit"
   fi
 done
 
@@ -138,7 +136,9 @@ same_bits() {
     diff -u build/native/totals.txt build/$other/totals.txt
   done
   for build in "${runs[@]}"; do
+    scripts/wine.sh --build "$build" --server start
     scripts/wine.sh --build "$build" "$build/bin/curvetally-totals.exe" "${scenes[@]}" | tr -d '\r' >"$build/totals.txt"
+    scripts/wine.sh --build "$build" --server stop
     diff -u build/native/totals.txt "$build/totals.txt"
   done
 }

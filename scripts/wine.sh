@@ -6,36 +6,63 @@
 # can ask for a comma locale), a runtime folder of its own, no display, and
 # of Wine's own messages only its errors ("err:"), less the two that only say
 # that there is no display.
-#   scripts/wine.sh [--build DIR] [--probe | PROGRAM [ARGUMENT...]]
-# DIR is a windows-i686 or windows-x86_64 build tree, absolute or relative to
-# the current folder (default: build/windows-i686 of this checkout); its
-# programs run under Wine's loader
-# of the same width: /usr/lib/wine/wine or /usr/lib/wine/wine64, or the file
+usage() {
+  cat <<'USAGE'
+usage: scripts/wine.sh [--build DIR] PROGRAM [ARGUMENT...]
+       scripts/wine.sh [--build DIR] --probe
+       scripts/wine.sh [--build DIR] --server start|stop
+       scripts/wine.sh --help
+Runs PROGRAM of a Windows build under Wine, in the build's own prefix and
+environment. DIR is a windows-i686 or windows-x86_64 build tree, absolute or
+relative to the current folder (default: build/windows-i686 of this checkout).
+A PROGRAM ending in .exe runs under Wine's loader of the build's width;
+any other (wineserver -k, say) runs as it is, in the same environment.
+  --probe         run the build's curvetally-probe.exe: status 0 when Wine ran
+                  it, 77 when this machine cannot run the build, 1 otherwise
+  --server start  hold one wineserver for the prefix, with Wine's service
+                  processes started apart from every caller's output, until
+                  --server stop (or 15 minutes without a Wine process)
+  --server stop   end that server and every Wine process of the prefix
+Status 77 and one line "the N-bit Windows build cannot run here: WHY" where
+this machine cannot start the loader (missing, or "Exec format error");
+status 2 and one line for a mistake in the arguments.
+USAGE
+}
+# The loaders are /usr/lib/wine/wine and /usr/lib/wine/wine64, or the file
 # CURVETALLY_WINE32_LOADER or CURVETALLY_WINE64_LOADER names. (Debian's
-# /usr/bin/wine always prefers the 32-bit loader.) A PROGRAM not ending in
-# .exe is run as it is (wineserver -k, say); with no PROGRAM the prefix is
-# only made.
-#
-# Where this machine cannot start the loader (it is missing, or the kernel
-# runs no program of its width: "Exec format error"), a run prints one line,
-# "the 32-bit Windows build cannot run here: WHY", and exits with status 77,
-# which the tests report as skipped. --probe runs the build's
-# curvetally-probe.exe and wants its fixed line and status: it exits 0 when
-# the program ran, 77 as above, and 1, with Wine's words, for any other
-# failure. Every failing step of this script says what failed.
+# /usr/bin/wine always prefers the 32-bit loader.)
 set -uo pipefail
-build=$(cd "$(dirname "$0")/.." && pwd)/build/windows-i686
-if [ "${1:-}" = --build ]; then
-  case ${2:-} in
-    /*) build=$2 ;;
-    *) build=$PWD/${2:-} ;;  # Wine wants an absolute WINEPREFIX
-  esac
-  shift 2
-fi
 fail() {
   echo "wine.sh: $*" >&2
   exit 1
 }
+usage_error() {
+  echo "wine.sh: $*; see scripts/wine.sh --help" >&2
+  exit 2
+}
+build=$(cd "$(dirname "$0")/.." && pwd)/build/windows-i686
+case ${1:-} in
+  --help | -h)
+    usage
+    exit 0
+    ;;
+  --build)
+    [ -n "${2:-}" ] || usage_error "--build wants a Windows build tree"
+    case $2 in
+      /*) build=$2 ;;
+      *) build=$PWD/$2 ;;  # Wine wants an absolute WINEPREFIX
+    esac
+    shift 2
+    ;;
+esac
+case ${1:-} in
+  --probe) [ $# -eq 1 ] || usage_error "--probe takes no argument" ;;
+  --server)
+    [ $# -eq 2 ] && { [ "$2" = start ] || [ "$2" = stop ]; } || usage_error "--server wants start or stop"
+    ;;
+  -*) usage_error "unknown option '$1'" ;;
+  *.exe) [ -f "$1" ] || usage_error "no program $1" ;;
+esac
 processor=$(cat "$build/windows-processor.txt" 2>/dev/null) ||
   fail "$build is no configured Windows build tree (it has no windows-processor.txt)"
 case $processor in
@@ -105,15 +132,33 @@ if [ ! -f "$prefix/system.reg" ]; then
   fi
   exec 9>&-
 fi
+[ $# -gt 0 ] || exit 0  # the prefix only
 
-if [ "${1:-}" = --probe ]; then
+if [ "$1" = --server ]; then
+  # Debian's wineserver exits with its last client (-p0), and a client that
+  # connects while it goes is reset ("recvmsg: Connection reset by peer"):
+  # a suite that starts Wine many times over holds one server instead. Any
+  # server of the prefix is ended first, so the one held is known to persist;
+  # its service processes are started here, apart from the caller's output,
+  # since a service started by a later program would keep that program's
+  # output open for as long as the server lives.
+  run wineserver -k >/dev/null 2>&1
+  run wineserver -w >/dev/null 2>&1
+  [ "$2" = stop ] && exit 0
+  run setsid wineserver -p900 </dev/null >/dev/null 2>&1 ||
+    fail "cannot start a wineserver for $prefix"
+  run setsid "$loader" wineboot </dev/null >/dev/null 2>&1 ||
+    fail "Wine's services did not start in $prefix ($loader wineboot)"
+  exit 0
+fi
+if [ "$1" = --probe ]; then
   probe=$build/bin/curvetally-probe.exe
   [ -f "$probe" ] || fail "$probe is not built"
-  said=$(run "$loader" "$probe" 2>&1)
+  said=$(run "$loader" "$probe" 2>&1 | tr -d '\r')
   status=$?
   # Wine's own lines ("0123:err:...", "wine: ...") are shown, not counted.
-  own=$(printf '%s\n' "$said" | tr -d '\r' | grep -Ev '^([0-9a-f]{4}:)?(err|warn|fixme|trace):|^wine: ')
-  [ -z "$own" ] || [ "$own" = "$said" ] || printf '%s\n' "$said" >&2
+  own=$(printf '%s\n' "$said" | grep -Ev '^([0-9a-f]{4}:)?(err|warn|fixme|trace):|^wine: ')
+  [ "$own" = "$said" ] || printf '%s\n' "$said" >&2
   if [ $status -eq 42 ] && [ "$own" = "curvetally-probe ran" ]; then
     echo "Wine runs the $bits-bit Windows build ($loader)"
     exit 0
@@ -123,7 +168,6 @@ if [ "${1:-}" = --probe ]; then
   printf '%s\n' "$said" >&2
   exit 1
 fi
-[ $# -gt 0 ] || exit 0
 case $1 in
   *.exe) run "$loader" "$@" ;;
   *) run "$@" ;;

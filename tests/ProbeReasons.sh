@@ -29,7 +29,6 @@ fresh=$work/fresh-build
 mkdir -p "$fresh/bin"
 cp "$build/windows-processor.txt" "$fresh/"
 cp "$build/bin/curvetally-probe.exe" "$fresh/bin/"
-host="'$wine_sh' --build '$build' '$build/bin/curvetally-host.exe'"
 describe=Cli.ExamplesPrintTheirTotals
 refused="the $bits-bit Windows build cannot run here: this machine does not run $bits-bit programs ($not_a_program: Exec format error)"
 absent="the $bits-bit Windows build cannot run here: Wine's $bits-bit loader $missing is missing"
@@ -69,11 +68,11 @@ expect "$talking" 1 line "$words" "$wine_sh" --build "$fresh" --probe
 # Any program of the build, not only the probe.
 expect "$not_a_program" 77 line "$refused" "$wine_sh" --build "$build" "$build/bin/curvetally-host.exe" --describe
 # The command-line cases: skipped with the reason, or failed with the words.
-expect "$not_a_program" 0 part "$refused" env CURVETALLY_HOST_COMMAND="$host" "$cli_tests" --gtest_filter="$describe"
-expect "$not_a_program" 0 line "[  SKIPPED ] $describe" env CURVETALLY_HOST_COMMAND="$host" "$cli_tests" \
+expect "$not_a_program" 0 part "$refused" env CURVETALLY_WINDOWS_BUILD="$build" "$cli_tests" --gtest_filter="$describe"
+expect "$not_a_program" 0 line "[  SKIPPED ] $describe" env CURVETALLY_WINDOWS_BUILD="$build" "$cli_tests" \
   --gtest_filter="$describe"
-expect "$missing" 0 part "$absent" env CURVETALLY_HOST_COMMAND="$host" "$cli_tests" --gtest_filter="$describe"
-expect "$talking" 1 line "$words" env CURVETALLY_HOST_COMMAND="$host" "$cli_tests" --gtest_filter="$describe"
-expect "$talking" 1 part "[  FAILED  ] $describe" env CURVETALLY_HOST_COMMAND="$host" "$cli_tests" \
+expect "$missing" 0 part "$absent" env CURVETALLY_WINDOWS_BUILD="$build" "$cli_tests" --gtest_filter="$describe"
+expect "$talking" 1 line "$words" env CURVETALLY_WINDOWS_BUILD="$build" "$cli_tests" --gtest_filter="$describe"
+expect "$talking" 1 part "[  FAILED  ] $describe" env CURVETALLY_WINDOWS_BUILD="$build" "$cli_tests" \
   --gtest_filter="$describe"
 [ "$failures" -eq 0 ]

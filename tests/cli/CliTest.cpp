@@ -1,7 +1,7 @@
 // curvetally-host run as a user runs it, loading the real module file.
 // CURVETALLY_WINDOWS_BUILD names a Windows build whose host and module run
-// instead, under Wine; CURVETALLY_HOST_COMMAND may name another way to start
-// the host, CURVETALLY_MODULE_FILE another module.
+// instead, under Wine; CURVETALLY_HOST_PROGRAM may name another program to
+// start as the host, CURVETALLY_MODULE_FILE another module.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -22,7 +22,8 @@
 #include "tests/support/CommandTexts.h"
 #include "tests/support/HostStarts.h"
 #include "tests/support/Run.h"
-#include "tests/support/ShellRun.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ShownNames.h"
 
 namespace curvetally {
 namespace {
@@ -31,7 +32,11 @@ namespace fs = std::filesystem;
 using namespace std::literals;
 
 using testing::Outcome;
-using testing::ShellRun;
+using testing::ProgramRun;
+using testing::ProgramSetup;
+using testing::ShownName;
+using testing::ShownQuoted;
+using testing::Stream;
 
 fs::path WorkDir() {
   static const testing::TempFolder folder("curvetally-cli-");
@@ -64,7 +69,7 @@ bool Windows64Host() {
   return WindowsHost() && module && header[0] == 0x64 && header[1] == 0x86;
 }
 
-std::string HostCommand() { return testing::HostCommand("'" CURVETALLY_HOST_EXE "'"); }
+std::vector<std::string> HostCommand() { return testing::HostCommand(CURVETALLY_HOST_EXE); }
 
 // Every case skips, saying why, where this machine cannot start the host (a
 // Windows build whose Wine loader it lacks or cannot run).
@@ -77,19 +82,17 @@ class Cli : public ::testing::Test {
 };
 
 // The host as a user runs it, through the tests' one way of running the
-// command: `arguments` as the shell reads them and nothing added (no --module,
-// no --trace); `before`, shell words in front of the host ("cd 'DIR' &&",
-// "ulimit -v N &&", "timeout 120", "VAR=value"); `redirect`, the host's own
-// redirections; `host`, another way to start it.
-testing::Outcome RunHost(const std::string& arguments, const std::string& before = "", const std::string& redirect = "",
-                         const std::string& host = "") {
+// command: `arguments` and nothing added (no --module, no --trace);
+// `process`, its folder, environment, limits and output; `host`, another
+// way to start it.
+testing::Outcome RunHost(const std::vector<std::string>& arguments, const ProgramSetup& process = {},
+                         const std::vector<std::string>& host = {}) {
   testing::RunSetup setup;
   setup.sceneless = true;
   setup.trace = false;
   setup.defaultModule = true;
-  setup.shellArguments = arguments;
-  setup.shellBefore = before;
-  setup.redirections = redirect;
+  setup.extraArguments = arguments;
+  setup.process = process;
   setup.hostCommand = host;
   return testing::Run(testing::Route::commandLine, setup);
 }
@@ -107,9 +110,13 @@ std::string FivePointsTrace() {
 // The line the host prints for a message of the command's report.
 std::string Shown(const std::string& text) { return std::string(testing::kTitle) + " " + text + "\n"; }
 
-std::string InWorkDir() { return "cd '" + WorkDir().string() + "' &&"; }
+// Run in the work folder, as someone who has cd'd there.
+ProgramSetup InWorkDir(ProgramSetup process = {}) {
+  process.workDir = WorkDir();
+  return process;
+}
 
-std::string Example(const char* name) { return std::string("'" CURVETALLY_SOURCE_DIR "/examples/") + name + "'"; }
+std::string Example(const char* name) { return std::string(CURVETALLY_SOURCE_DIR "/examples/") + name; }
 
 // What a run shows, row by row: the whole output, the host's own lines on
 // stderr, the exit status, and where a row says so each activation's trace.
@@ -279,7 +286,7 @@ TEST_F(Cli, CommaLocaleStillPrintsAPeriod) {
   locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
   if (comma == nullptr) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here; the test command generates it";
   freelocale(comma);
-  const Outcome run = RunHost(Example("five-points.scene"), "LC_ALL=de_DE.UTF-8");
+  const Outcome run = RunHost({Example("five-points.scene")}, {.environment = {"LC_ALL=de_DE.UTF-8"}});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Shown("14.313727 m"));
 }
@@ -299,64 +306,63 @@ TEST_F(Cli, ErrorsNameTheFile) {
   const std::string none = (WorkDir() / "none.scene").string();
   const std::string help = "; see curvetally-host --help\n";
   // The loader's own words for a file that is no module: glibc's, and Wine's,
-  // which name the file.
+  // which name the file (as the host quotes a token) in place of its insert.
   const auto notAModule = [](const std::string& name) {
-    return WindowsHost() ? "Bad EXE format for '" + name + "'.\n" : std::string("file too short\n");
+    return WindowsHost() ? "Bad EXE format for " + ShownQuoted(name) + ".\n" : std::string("file too short\n");
   };
   // Every error is one line, after the program's name, and whole.
   const struct {
-    std::string args;
+    std::vector<std::string> args;
     std::string err;  // after "curvetally-host: "
-    std::string before = "";
+    fs::path workDir = "";
   } cases[] = {
-      {"'" + bad.string() + "'", bad.string() + ":2: unknown point 2\n"},
-      {"'" + controls.string() + "'", controls.string() + ":2: unknown statement 'vert\\x00ex\\x1B1'\n"},
-      {"'" + none + "'", none + ": cannot read: No such file or directory\n"},
-      {"'" + WorkDir().string() + "'", WorkDir().string() + ": cannot read: not a regular file\n"},
-      {"-- --bogus", "--bogus: cannot read: No such file or directory\n"},
-      {"-", "-: cannot read: No such file or directory\n"},
-      {"--module '" + bad.string() + "' '" + scene.string() + "'",
-       bad.string() + ": cannot load the module: " + notAModule(bad.string())},
-      {"--module curvetally.p '" + scene.string() + "'",
-       "curvetally.p: cannot load the module: " + notAModule("curvetally.p"), "cd '" + junk.string() + "' &&"},
-      {"--repeat 0 x.scene", "--repeat takes a count of 1 or more, not '0'" + help},
-      {"--reload 0 x.scene", "--reload takes a count of 1 or more, not '0'" + help},
-      {"--bogus x.scene", "unknown option '--bogus'" + help},
-      {"-x.scene", "unknown option '-x.scene'" + help},
-      {"--repeat 0x2 x.scene", "--repeat takes a count of 1 or more, not '0x2'" + help},
-      {"--version 3.0 x.scene", "--version takes a 32-bit integer, not '3.0'" + help},
-      {"--version 2147483648 x.scene", "--version takes a 32-bit integer, not '2147483648'" + help},
-      {"--product -1 x.scene", "--product takes an unsigned 32-bit number, not '-1'" + help},
-      {"--product 4294967296 x.scene", "--product takes an unsigned 32-bit number, not '4294967296'" + help},
-      {"--describe x.scene", "--describe takes no scene, but 'x.scene' was given" + help},
-      {"a.scene b.scene", "one scene only; 'b.scene' is a second" + help},
-      {"--module '' x.scene", "--module takes a file name, not ''" + help},
-      {"--module '' --describe", "--module takes a file name, not ''" + help},
-      {"--repeat", "--repeat needs a value" + help},
-      {"--without", "--without needs a value" + help},
-      {"", "no scene given" + help},
+      {{bad.string()}, ShownName(bad.string()) + ":2: unknown point 2\n"},
+      {{controls.string()}, ShownName(controls.string()) + ":2: unknown statement 'vert\\x00ex\\x1B1'\n"},
+      {{none}, ShownName(none) + ": cannot read: No such file or directory\n"},
+      {{WorkDir().string()}, ShownName(WorkDir().string()) + ": cannot read: not a regular file\n"},
+      {{"--", "--bogus"}, "--bogus: cannot read: No such file or directory\n"},
+      {{"-"}, "-: cannot read: No such file or directory\n"},
+      {{"--module", bad.string(), scene.string()},
+       ShownName(bad.string()) + ": cannot load the module: " + notAModule(bad.string())},
+      {{"--module", "curvetally.p", scene.string()},
+       "curvetally.p: cannot load the module: " + notAModule("curvetally.p"), junk},
+      {{"--repeat", "0", "x.scene"}, "--repeat takes a count of 1 or more, not '0'" + help},
+      {{"--reload", "0", "x.scene"}, "--reload takes a count of 1 or more, not '0'" + help},
+      {{"--bogus", "x.scene"}, "unknown option '--bogus'" + help},
+      {{"-x.scene"}, "unknown option '-x.scene'" + help},
+      {{"--repeat", "0x2", "x.scene"}, "--repeat takes a count of 1 or more, not '0x2'" + help},
+      {{"--version", "3.0", "x.scene"}, "--version takes a 32-bit integer, not '3.0'" + help},
+      {{"--version", "2147483648", "x.scene"}, "--version takes a 32-bit integer, not '2147483648'" + help},
+      {{"--product", "-1", "x.scene"}, "--product takes an unsigned 32-bit number, not '-1'" + help},
+      {{"--product", "4294967296", "x.scene"}, "--product takes an unsigned 32-bit number, not '4294967296'" + help},
+      {{"--describe", "x.scene"}, "--describe takes no scene, but 'x.scene' was given" + help},
+      {{"a.scene", "b.scene"}, "one scene only; 'b.scene' is a second" + help},
+      {{"--module", "", "x.scene"}, "--module takes a file name, not ''" + help},
+      {{"--module", "", "--describe"}, "--module takes a file name, not ''" + help},
+      {{"--repeat"}, "--repeat needs a value" + help},
+      {{"--without"}, "--without needs a value" + help},
+      {{}, "no scene given" + help},
   };
   for (const auto& c : cases) {
-    const Outcome run = RunHost(c.args, c.before);
-    EXPECT_EQ(run.status, 2) << c.args;
-    EXPECT_EQ(run.out, "") << c.args;
-    EXPECT_EQ(run.err, "curvetally-host: " + c.err) << c.args;
+    const std::string row = c.args.empty() ? "(none)" : c.args.front() + (c.args.size() > 1 ? " ..." : "");
+    const Outcome run = RunHost(c.args, {.workDir = c.workDir});
+    EXPECT_EQ(run.status, 2) << row;
+    EXPECT_EQ(run.out, "") << row;
+    EXPECT_EQ(run.err, "curvetally-host: " + c.err) << row;
   }
 }
 
 // The host finds its default module beside it in a folder whose name is not
 // ASCII: the program copied there with the module.
 TEST_F(Cli, DefaultModuleIsFoundInAFolderOfAnyName) {
-  const std::string command = HostCommand();
-  const std::size_t quote = command.rfind('\'', command.size() - 2);
-  ASSERT_TRUE(command.back() == '\'' && quote != std::string::npos) << command;
-  const fs::path program = command.substr(quote + 1, command.size() - quote - 2);
+  std::vector<std::string> command = HostCommand();
+  const fs::path program = command.back();  // the host itself, after any launcher's words
   const fs::path folder = WorkDir() / "pl\u00fcg-ins \u6a21\u5757";
   fs::create_directories(folder);
   fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
   fs::copy_file(ModuleFile(), folder / "curvetally.p", fs::copy_options::overwrite_existing);
-  const std::string moved = command.substr(0, quote) + "'" + (folder / program.filename()).string() + "'";
-  const Outcome run = RunHost(Example("five-points.scene"), "", "", moved);
+  command.back() = (folder / program.filename()).string();
+  const Outcome run = RunHost({Example("five-points.scene")}, {}, command);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Shown("14.313727 m"));
 }
@@ -432,16 +438,16 @@ TEST_F(Cli, OnlyRegularFilesAreReadAsScenes) {
   };
   for (const auto& c : cases) {
     if (c.limited && windows64) continue;
-    std::string limit;
+    // A host that waits on the FIFO for a writer fails the row instead of hanging.
+    ProgramSetup process = InWorkDir({.timeoutSeconds = 120});
     if (c.limited && !windows) {
 #if defined(__SANITIZE_ADDRESS__)
       continue;  // AddressSanitizer needs its own address space and aborts where memory runs out
 #else
-      limit = "ulimit -v 262144 && ";
+      process.addressSpace = std::uint64_t{256} << 20;
 #endif
     }
-    // A host that waits on the FIFO for a writer fails the row instead of hanging.
-    const Outcome run = RunHost(c.scene, InWorkDir() + " " + limit + "timeout 120");
+    const Outcome run = RunHost({c.scene}, process);
     EXPECT_EQ(run.status, c.status) << c.scene;
     EXPECT_EQ(run.out, c.out) << c.scene;
     const std::string& err = windows ? c.windowsErr : c.nativeErr;
@@ -465,7 +471,7 @@ TEST_F(Cli, EveryLineEndEndsALine) {
     std::string converted;
     for (const char byte : text) converted += byte == '\n' ? std::string(c.end) : std::string(1, byte);
     std::ofstream(WorkDir() / c.name, std::ios::binary) << converted;
-    const Outcome run = RunHost("'" + (WorkDir() / c.name).string() + "'");
+    const Outcome run = RunHost({(WorkDir() / c.name).string()});
     EXPECT_EQ(run.status, 0) << c.name << run.err;
     EXPECT_EQ(run.out, Shown("14.313727 m")) << c.name;
     EXPECT_EQ(run.err, "") << c.name;
@@ -473,9 +479,10 @@ TEST_F(Cli, EveryLineEndEndsALine) {
     const std::string bad = (WorkDir() / ("bad-" + std::string(c.name))).string();
     std::ofstream(bad, std::ios::binary) << converted << "bogus" << c.end;
     const long number = lines + 1;
-    const Outcome failed = RunHost("'" + bad + "'");
+    const Outcome failed = RunHost({bad});
     EXPECT_EQ(failed.status, 2) << c.name;
-    EXPECT_EQ(failed.err, "curvetally-host: " + bad + ":" + std::to_string(number) + ": unknown statement 'bogus'\n")
+    EXPECT_EQ(failed.err,
+              "curvetally-host: " + ShownName(bad) + ":" + std::to_string(number) + ": unknown statement 'bogus'\n")
         << c.name;
   }
 }
@@ -523,7 +530,7 @@ TEST_F(Cli, BrokenModuleFilesAreRefused) {
   for (const auto& c : cases) {
     for (const std::string& rest : {Example("five-points.scene"), "--describe"s}) {
       // A host that waits on the FIFO fails the row instead of hanging.
-      const Outcome run = RunHost("--module " + c.module + " " + rest, InWorkDir() + " timeout 120");
+      const Outcome run = RunHost({"--module", c.module, rest}, InWorkDir({.timeoutSeconds = 120}));
       const std::string& why = windows ? c.windowsWhy : c.nativeWhy;
       EXPECT_EQ(run.status, 2) << c.module << " " << rest;
       EXPECT_EQ(run.out, "") << c.module << " " << rest;
@@ -535,29 +542,6 @@ TEST_F(Cli, BrokenModuleFilesAreRefused) {
   }
 }
 
-// Runs `command` in the shell with its standard output a pipe whose reader
-// has already gone, SIGPIPE ignored (as some process runners leave it) or at
-// its default. The status as a shell gives it: 128 + N for signal N.
-ShellRun RunIntoClosedPipe(const std::string& command, bool ignorePipeSignal) {
-  const std::string errFile = (WorkDir() / "err.txt").string();
-  int ends[2];
-  if (::pipe(ends) != 0) return {-1, "", "no pipe"};
-  ::close(ends[0]);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err == -1 || ::dup2(ends[1], 1) == -1 || ::dup2(err, 2) == -1) ::_exit(126);
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(ends[1]);
-  int raw = 0;
-  if (child == -1 || ::waitpid(child, &raw, 0) != child) return {-1, "", "no child"};
-  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
-  return {status, "", testing::ReadWholeFile(errFile)};
-}
-
 // Output that cannot be written fails the run: status 2 and a message on
 // stderr, or the status alone when stderr is what failed. Both hosts; on
 // Windows no signal ends a writer into a closed pipe, so with SIGPIPE at its
@@ -567,58 +551,62 @@ TEST_F(Cli, OutputThatCannotBeWrittenFails) {
   const std::string scene = Example("five-points.scene");
   const std::string total = Shown("14.313727 m");
   const std::string cannot = "curvetally-host: cannot write the standard output: ";
+  const std::vector<std::string> trace{"--trace"}, describe{"--describe"}, help{"--help"}, product0{"--product", "0"};
+  const auto with = [](std::vector<std::string> arguments, const std::string& last) {
+    arguments.push_back(last);
+    return arguments;
+  };
   const std::string noSpace = cannot + "No space left on device\n";
   const std::string closed = cannot + "Bad file descriptor\n";
   const std::string brokenPipe = cannot + "Broken pipe\n";
-  enum Route { kShell, kClosedPipe, kClosedPipeSignalDefault };
   struct Wanted {
     int status;
     std::string err;
   };
+  constexpr Stream kCaptured = Stream::captured, kFull = Stream::full, kClosed = Stream::closed,
+                   kClosedPipe = Stream::closedPipe;
   const struct {
-    std::string args;
-    std::string redirect;  // the host's own
-    Route route;
-    std::string out;
+    std::vector<std::string> args;
+    Stream out;
+    Stream err;
+    bool pipeSignalIgnored;
+    std::string shownOut;
     Wanted native;
     Wanted windows;
   } cases[] = {
-      {scene, ">/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
+      {{scene}, kFull, kCaptured, false, "", {2, noSpace}, {2, noSpace}},
       // The run stops at the write that failed: one activation, not three.
-      {"--trace --repeat 3 " + scene,
-       ">/dev/full",
-       kShell,
+      {{"--trace", "--repeat", "3", scene},
+       kFull,
+       kCaptured,
+       false,
        "",
        {2, FivePointsTrace() + noSpace},
        {2, FivePointsTrace() + noSpace}},
-      {scene, ">&-", kShell, "", {2, closed}, {2, closed}},
-      {"--describe", ">/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
-      {"--help", ">/dev/full", kShell, "", {2, noSpace}, {2, noSpace}},
-      {scene, ">/dev/full 2>/dev/full", kShell, "", {2, ""}, {2, ""}},
-      {"--trace " + scene, "2>/dev/full", kShell, total, {2, ""}, {2, ""}},
-      {"--trace " + scene, "2>&-", kShell, total, {2, ""}, {2, ""}},
-      {"--product 0 " + scene, "2>/dev/full", kShell, "", {2, ""}, {2, ""}},
+      {{scene}, kClosed, kCaptured, false, "", {2, closed}, {2, closed}},
+      {describe, kFull, kCaptured, false, "", {2, noSpace}, {2, noSpace}},
+      {help, kFull, kCaptured, false, "", {2, noSpace}, {2, noSpace}},
+      {{scene}, kFull, kFull, false, "", {2, ""}, {2, ""}},
+      {with(trace, scene), kCaptured, kFull, false, total, {2, ""}, {2, ""}},
+      {with(trace, scene), kCaptured, kClosed, false, total, {2, ""}, {2, ""}},
+      {with(product0, scene), kCaptured, kFull, false, "", {2, ""}, {2, ""}},
       // Nothing written to stderr, nothing lost.
-      {scene, "2>/dev/full", kShell, total, {0, ""}, {0, ""}},
-      {scene, "", kClosedPipe, "", {2, brokenPipe}, {2, brokenPipe}},
-      {"--describe", "", kClosedPipe, "", {2, brokenPipe}, {2, brokenPipe}},
-      {scene, "", kClosedPipeSignalDefault, "", {128 + SIGPIPE, ""}, {2, brokenPipe}},
+      {{scene}, kCaptured, kFull, false, total, {0, ""}, {0, ""}},
+      // A pipe whose reader has gone, SIGPIPE ignored (as some process
+      // runners leave it) or at its default.
+      {{scene}, kClosedPipe, kCaptured, true, "", {2, brokenPipe}, {2, brokenPipe}},
+      {describe, kClosedPipe, kCaptured, true, "", {2, brokenPipe}, {2, brokenPipe}},
+      {{scene}, kClosedPipe, kCaptured, false, "", {128 + SIGPIPE, ""}, {2, brokenPipe}},
   };
   const bool windows = WindowsHost();
   for (const auto& c : cases) {
-    ShellRun run;
-    if (c.route == kShell) {
-      const Outcome shell = RunHost(c.args, "", c.redirect);
-      run = {shell.status, shell.out, shell.err};
-    } else {
-      // A pipe whose reader has gone, and the signal's disposition, are set
-      // up in a process of the test's own, which the shell cannot give.
-      run = RunIntoClosedPipe(HostCommand() + " " + c.args, c.route == kClosedPipe);
-    }
+    const Outcome run = RunHost(c.args, {.out = c.out, .err = c.err, .pipeSignalIgnored = c.pipeSignalIgnored});
     const Wanted& expected = windows ? c.windows : c.native;
-    EXPECT_EQ(run.status, expected.status) << c.args << " " << c.redirect << " " << c.route;
-    EXPECT_EQ(run.out, c.out) << c.args << " " << c.redirect << " " << c.route;
-    EXPECT_EQ(run.err, expected.err) << c.args << " " << c.redirect << " " << c.route;
+    const std::string row = c.args.front() + " out " + std::to_string(static_cast<int>(c.out)) + " err " +
+                            std::to_string(static_cast<int>(c.err)) + (c.pipeSignalIgnored ? " SIGPIPE ignored" : "");
+    EXPECT_EQ(run.status, expected.status) << row;
+    EXPECT_EQ(run.out, c.shownOut) << row;
+    EXPECT_EQ(run.err, expected.err) << row;
   }
 }
 
@@ -626,12 +614,12 @@ TEST_F(Cli, OutputThatCannotBeWrittenFails) {
 // independent reference (tests/reference/curvelength.py) computes for it.
 TEST_F(Cli, TestScenesPrintTheReferenceText) {
   std::vector<fs::path> files;
-  std::string reference = "'" CURVETALLY_PYTHON "' '" CURVETALLY_SOURCE_DIR "/tests/reference/curvelength.py'";
+  std::vector<std::string> reference = {CURVETALLY_PYTHON, CURVETALLY_SOURCE_DIR "/tests/reference/curvelength.py"};
   for (const auto& entry : fs::directory_iterator(fs::path(CURVETALLY_SOURCE_DIR) / "tests" / "scenes")) {
     files.push_back(entry.path());
-    reference += " '" + entry.path().string() + "'";
+    reference.push_back(entry.path().string());
   }
-  const ShellRun measured = testing::RunShell(reference, WorkDir());
+  const ProgramRun measured = testing::RunProgram(reference, WorkDir());
   ASSERT_EQ(measured.status, 0) << measured.err;
   std::map<std::string, std::string> texts;  // scene file name -> "TEXT", from lines "NAME BITS TEXT"
   std::istringstream lines(measured.out);
@@ -640,7 +628,7 @@ TEST_F(Cli, TestScenesPrintTheReferenceText) {
   ASSERT_EQ(texts.size(), files.size()) << measured.out;
   ASSERT_GE(files.size(), 3u);
   for (const fs::path& file : files) {
-    const Outcome run = RunHost("'" + file.string() + "'");
+    const Outcome run = RunHost({file.string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, Shown(texts[file.filename().string()])) << file;
   }
@@ -664,21 +652,22 @@ TEST_F(Cli, LongAndHostileNamesGiveShortEscapedLines) {
   std::ofstream(WorkDir() / "junk.p") << "not a module\n";
   const std::string scene = Example("five-points.scene");
   const struct {
-    std::string args;
+    std::vector<std::string> args;
     std::string errStart;  // after "curvetally-host: "
   } cases[] = {
-      {"'" + longName + "'", std::string(128, 'x') + cut + ": cannot read: "},
-      {"'" + escapes + "'", shownEscapes + cut + ": cannot read: "},
-      {"--module '" + longName + "' " + scene, std::string(128, 'x') + cut + ": cannot load the module: "},
-      {"--repeat '" + longName + "'", "--repeat takes a count of 1 or more, not '" + std::string(32, 'x') + "...'" +
-                                          cut.substr(3) + "; see curvetally-host --help\n"},
-      {"\"$(printf 'a\\033[2J\\a.scene')\"", "a\\x1B[2J\\x07.scene: cannot read: No such file or directory\n"},
-      {"--module junk.p " + scene, "junk.p: cannot load the module: "},
+      {{longName}, std::string(128, 'x') + cut + ": cannot read: "},
+      {{escapes}, shownEscapes + cut + ": cannot read: "},
+      {{"--module", longName, scene}, std::string(128, 'x') + cut + ": cannot load the module: "},
+      {{"--repeat", longName}, "--repeat takes a count of 1 or more, not '" + std::string(32, 'x') + "...'" +
+                                   cut.substr(3) + "; see curvetally-host --help\n"},
+      {{"a\033[2J\a.scene"}, "a\\x1B[2J\\x07.scene: cannot read: No such file or directory\n"},
+      {{"--module", "junk.p", scene}, "junk.p: cannot load the module: "},
   };
   for (const auto& c : cases) {
     const Outcome run = RunHost(c.args, InWorkDir());
     const std::string expected = "curvetally-host: " + c.errStart;
-    const std::string row = c.args.substr(0, 60);
+    std::string row;
+    for (const std::string& argument : c.args) row += argument.substr(0, 20) + " ";
     EXPECT_EQ(run.status, 2) << row;
     EXPECT_EQ(run.out, "") << row;
     EXPECT_EQ(run.err.substr(0, expected.size()), expected) << row << "\n" << run.err.substr(0, 2000);
@@ -689,7 +678,7 @@ TEST_F(Cli, LongAndHostileNamesGiveShortEscapedLines) {
   // The system's text for a file that is no module names it (Wine: "Bad EXE
   // format for %1.", Windows: "%1 is not a valid Win32 application.").
   if (windows) {
-    const Outcome run = RunHost("--module junk.p " + scene, InWorkDir());
+    const Outcome run = RunHost({"--module", "junk.p", scene}, InWorkDir());
     EXPECT_NE(run.err.find("cannot load the module: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("'junk.p'"), std::string::npos) << run.err;
   }
@@ -699,7 +688,7 @@ TEST_F(Cli, LongAndHostileNamesGiveShortEscapedLines) {
 // the name escaped and cut short, on one line.
 TEST_F(Cli, DescribeShowsAHostileServerNameShortAndEscaped) {
   const std::string module = testing::BuildFile("bin/long-name.p", CURVETALLY_LONG_NAME_MODULE);
-  const Outcome run = RunHost("--describe --module '" + module + "'");
+  const Outcome run = RunHost({"--describe", "--module", module});
   std::string shown;
   for (int i = 0; i < 8; ++i) shown += "\\x1B\\x07\\r\\n";  // the first 32 bytes
   EXPECT_EQ(run.status, 0) << run.err;
@@ -724,33 +713,34 @@ TEST_F(Cli, DescribeShowsAHostileServerNameShortAndEscaped) {
 TEST_F(Cli, ArgumentsWithALoneSurrogateAreRefused) {
   if (!WindowsHost()) GTEST_SKIP() << "POSIX names are bytes, which the host passes on unconverted";
   const std::string fivePoints = (fs::path(CURVETALLY_SOURCE_DIR) / "examples" / "five-points.scene").string();
-  const std::string spawn = testing::ProgramCommand("curvetally-spawn.exe", "") + " '" +
-                            testing::BuildFile("bin/curvetally-host.exe", "") + "'";
+  std::vector<std::string> spawn = testing::ProgramCommand("curvetally-spawn.exe", {});
+  spawn.push_back(testing::BuildFile("bin/curvetally-host.exe", ""));
   const std::string refused = " cannot be read exactly: it holds a lone UTF-16 surrogate\n";
   const struct {
-    std::string args;   // \uXXXX: that UTF-16 unit
+    std::vector<std::string> args;  // \uXXXX: that UTF-16 unit
     std::string decoy;  // a file of the name a lossy conversion gives
     bool module;        // the decoy is a copy of the module, else of the scene
     int status;
     std::string out;
     std::string err;
   } cases[] = {
-      {"'a\\uD800.scene'", "a\uFFFD.scene", false, 2, "", "curvetally-host: argument 1 'a\\uD800.scene'" + refused},
-      {"'b\\uDE00\\uD83D.scene'", "b\uFFFD\uFFFD.scene", false, 2, "",
+      {{"a\\uD800.scene"}, "a\uFFFD.scene", false, 2, "", "curvetally-host: argument 1 'a\\uD800.scene'" + refused},
+      {{"b\\uDE00\\uD83D.scene"}, "b\uFFFD\uFFFD.scene", false, 2, "",
        "curvetally-host: argument 1 'b\\uDE00\\uD83D.scene'" + refused},
-      {"--module 'm\\uDC00.p' five.scene", "m\uFFFD.p", true, 2, "",
+      {{"--module", "m\\uDC00.p", "five.scene"}, "m\uFFFD.p", true, 2, "",
        "curvetally-host: argument 2 'm\\uDC00.p'" + refused},
-      {"--describe --module 'm\\uDBFF'", "m\uFFFD", true, 2, "", "curvetally-host: argument 3 'm\\uDBFF'" + refused},
-      {"'\\uD83D\\uDE00.scene'", "\U0001F600.scene", false, 0, Shown("14.313727 m"), ""},
+      {{"--describe", "--module", "m\\uDBFF"}, "m\uFFFD", true, 2, "",
+       "curvetally-host: argument 3 'm\\uDBFF'" + refused},
+      {{"\\uD83D\\uDE00.scene"}, "\U0001F600.scene", false, 0, Shown("14.313727 m"), ""},
   };
   fs::copy_file(fivePoints, WorkDir() / "five.scene", fs::copy_options::overwrite_existing);
   for (const auto& c : cases) {
     fs::copy_file(c.module ? ModuleFile().string() : fivePoints, WorkDir() / c.decoy,
                   fs::copy_options::overwrite_existing);
-    const Outcome run = RunHost(c.args, InWorkDir(), "", spawn);
-    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
-    EXPECT_EQ(run.out, c.out) << c.args;
-    EXPECT_EQ(run.err, c.err) << c.args;
+    const Outcome run = RunHost(c.args, InWorkDir(), spawn);
+    EXPECT_EQ(run.status, c.status) << c.args.front() << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.args.front();
+    EXPECT_EQ(run.err, c.err) << c.args.front();
   }
 }
 

@@ -6,7 +6,7 @@
 //
 // CURVETALLY_WINDOWS_BUILD names a Windows build whose host runs instead,
 // under Wine, and whose curvetally-totals is compared bit for bit too;
-// CURVETALLY_HOST_COMMAND may name another way to start the host.
+// CURVETALLY_HOST_PROGRAM may name another program to start as the host.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -26,7 +26,7 @@
 #include "tests/support/InProcess.h"
 #include "tests/support/Manifest.h"
 #include "tests/support/Run.h"
-#include "tests/support/ShellRun.h"
+#include "tests/support/ProgramRun.h"
 
 namespace curvetally {
 namespace {
@@ -46,20 +46,18 @@ std::string BitsOf(double total) {
 
 // The command's standard output, with carriage returns dropped; -1 as the
 // status when it did not exit normally.
-std::string RunCommand(const std::string& command, int& status) {
+std::string RunCommand(const std::vector<std::string>& command, int& status) {
   static const testing::TempFolder folder("curvetally-corpus-");
-  testing::ShellRun run = testing::RunShell(command, folder.path);
+  testing::ProgramRun run = testing::RunProgram(command, folder.path);
   status = run.status;
   std::fputs(run.err.c_str(), stderr);  // as the host wrote it
   std::erase(run.out, '\r');
   return run.out;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
 const fs::path kManifest = CURVETALLY_SOURCE_DIR "/tests/corpus/manifest.txt";
 
-std::string HostCommand() { return testing::HostCommand(Quoted(CURVETALLY_HOST_EXE)); }
+std::vector<std::string> HostCommand() { return testing::HostCommand(CURVETALLY_HOST_EXE); }
 
 class Corpus : public ::testing::Test {
  protected:
@@ -93,10 +91,9 @@ TEST_F(Corpus, TotalsHaveTheReferenceBits) {
     }
   }
   // Another build's totals program, given all scenes at once.
-  const std::string totals = testing::ProgramCommand("curvetally-totals.exe", "");
-  if (totals.empty()) return;
-  std::string command = totals;
-  for (const Expected& row : rows) command += " " + Quoted(row.scene);
+  std::vector<std::string> command = testing::ProgramCommand("curvetally-totals.exe", {});
+  if (command.empty()) return;
+  for (const Expected& row : rows) command.push_back(row.scene);
   int status;
   std::istringstream lines(RunCommand(command, status));
   std::map<std::string, std::string> bits;  // scene file name -> the shipped total's bits
@@ -107,10 +104,10 @@ TEST_F(Corpus, TotalsHaveTheReferenceBits) {
     std::memcpy(&total, &raw, sizeof total);
     bits[name] = BitsOf(total);
   }
-  EXPECT_LE(status, 1) << command;  // 1 only tells its two measurements differ
+  EXPECT_LE(status, 1) << command.back();  // 1 only tells its two measurements differ
   for (const Expected& row : rows) {
     const std::string file = fs::path(row.scene).filename().string();
-    EXPECT_EQ(bits[file], row.bits) << file << " by " << totals;
+    EXPECT_EQ(bits[file], row.bits) << file << " by " << command[command.size() - rows.size() - 1];
   }
 }
 

@@ -11,7 +11,8 @@
 
 #include "tests/support/HostStarts.h"
 #include "tests/support/Run.h"
-#include "tests/support/ShellRun.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ShownNames.h"
 
 namespace curvetally {
 namespace {
@@ -87,7 +88,7 @@ std::string RoguePath(const std::string& name) {
 class HostRules : public ::testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
-    const std::string why = testing::WhyTheHostCannotStart(testing::HostCommand("'" CURVETALLY_HOST_EXE "'"));
+    const std::string why = testing::WhyTheHostCannotStart(testing::HostCommand(CURVETALLY_HOST_EXE));
     if (!why.empty()) GTEST_SKIP() << why;
   }
 };
@@ -101,7 +102,7 @@ TEST_P(HostRules, Holds) {
   ASSERT_EQ(outcome.error, "");
   EXPECT_EQ(outcome.status, row.status);
   EXPECT_EQ(outcome.out, row.out);
-  EXPECT_EQ(outcome.err, row.err.empty() ? "" : "curvetally-host: " + setup.module + ": " + row.err);
+  EXPECT_EQ(outcome.err, row.err.empty() ? "" : "curvetally-host: " + testing::ShownName(setup.module) + ": " + row.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostRules, ::testing::ValuesIn(kRows), [](const auto& info) {

@@ -12,7 +12,8 @@
 #include "tests/support/CommandTexts.h"
 #include "tests/support/HostStarts.h"
 #include "tests/support/Run.h"
-#include "tests/support/ShellRun.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ShownNames.h"
 
 namespace curvetally {
 namespace {
@@ -175,7 +176,7 @@ const Row kRows[] = {
 class SceneGrammar : public ::testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
-    const std::string why = testing::WhyTheHostCannotStart(testing::HostCommand("'" CURVETALLY_HOST_EXE "'"));
+    const std::string why = testing::WhyTheHostCannotStart(testing::HostCommand(CURVETALLY_HOST_EXE));
     if (!why.empty()) GTEST_SKIP() << why;
   }
 };
@@ -194,7 +195,7 @@ TEST_P(SceneGrammar, HostAndReferenceAgree) {
   if (row.total.empty()) {
     EXPECT_EQ(host.status, 2) << "the host";
     EXPECT_EQ(host.out, "") << "the host";
-    EXPECT_EQ(host.err, "curvetally-host: " + scene + ":" + row.refusal + "\n") << "the host";
+    EXPECT_EQ(host.err, "curvetally-host: " + testing::ShownName(scene) + ":" + row.refusal + "\n") << "the host";
   } else {
     EXPECT_EQ(host.status, 0) << "the host: " << host.err;
     EXPECT_EQ(host.out, std::string(testing::kTitle) + " " + row.total + "\n") << "the host";
@@ -202,9 +203,8 @@ TEST_P(SceneGrammar, HostAndReferenceAgree) {
   }
 
   // The reference prints "NAME BITS TEXT", or refuses with "FILE: line N: WHY".
-  const testing::ShellRun reference = testing::RunShell(
-      "'" CURVETALLY_PYTHON "' '" CURVETALLY_SOURCE_DIR "/tests/reference/curvelength.py' '" + scene + "'",
-      folder.path);
+  const testing::ProgramRun reference =
+      testing::RunProgram({CURVETALLY_PYTHON, CURVETALLY_SOURCE_DIR "/tests/reference/curvelength.py", scene}, folder.path);
   if (row.total.empty()) {
     EXPECT_EQ(reference.status, 2) << "the reference: " << reference.err;
     EXPECT_EQ(reference.out, "") << "the reference";

@@ -1,6 +1,6 @@
 #include "tests/support/HostStarts.h"
 
-#include "tests/support/ShellRun.h"
+#include "tests/support/ProgramRun.h"
 
 namespace curvetally::testing {
 
@@ -8,9 +8,11 @@ namespace curvetally::testing {
 constexpr int kCannotRun = 77;
 constexpr const char* kCannotRunWords = " Windows build cannot run here: ";
 
-std::string WhyTheHostCannotStart(const std::string& hostCommand) {
+std::string WhyTheHostCannotStart(const std::vector<std::string>& hostCommand) {
   const TempFolder folder("curvetally-start-");
-  const ShellRun run = RunShell(hostCommand + " --describe", folder.path);
+  std::vector<std::string> command = hostCommand;
+  command.push_back("--describe");
+  const ProgramRun run = RunProgram(command, folder.path);
   if (run.status != kCannotRun || run.out.find(kCannotRunWords) == std::string::npos) return "";
   return run.out.substr(0, run.out.find('\n'));
 }

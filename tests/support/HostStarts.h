@@ -5,11 +5,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace curvetally::testing {
 
-// Why `hostCommand` (a shell command line) cannot start here, in one line, or
-// "" when it can or fails in another way.
-std::string WhyTheHostCannotStart(const std::string& hostCommand);
+// Why `hostCommand` (the program and its first arguments) cannot start here,
+// in one line, or "" when it can or fails in another way.
+std::string WhyTheHostCannotStart(const std::vector<std::string>& hostCommand);
 
 }  // namespace curvetally::testing

@@ -12,7 +12,7 @@
 #include "host/CallLog.h"
 #include "tests/support/CommandTexts.h"
 #include "tests/support/ModuleFile.h"
-#include "tests/support/ShellRun.h"
+#include "tests/support/ProgramRun.h"
 
 namespace curvetally::testing {
 namespace {
@@ -26,8 +26,12 @@ namespace {
 
 // Whether the setup asks for what only the command line can do.
 bool CommandLineOnly(const RunSetup& setup) {
-  return !setup.extraArguments.empty() || !setup.shellArguments.empty() || setup.sceneless || setup.defaultModule ||
-         !setup.hostCommand.empty() || !setup.shellBefore.empty() || !setup.redirections.empty();
+  const ProgramSetup plain;
+  const ProgramSetup& p = setup.process;
+  return !setup.extraArguments.empty() || setup.sceneless || setup.defaultModule || !setup.hostCommand.empty() ||
+         !p.workDir.empty() || !p.environment.empty() || p.addressSpace != plain.addressSpace ||
+         p.timeoutSeconds != plain.timeoutSeconds || p.out != plain.out || p.err != plain.err ||
+         p.pipeSignalIgnored != plain.pipeSignalIgnored;
 }
 
 Outcome Unable(const std::string& why) {
@@ -169,12 +173,6 @@ Outcome ModuleFile(const RunSetup& setup) {
   return line.rfind("wine: ", 0) == 0;
 }
 
-[[maybe_unused]] std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 Outcome CommandLine(const RunSetup& setup) {
 #ifdef CURVETALLY_HOST_EXE
   if (InjectsFaults(setup) || setup.polygonHook || setup.measure.kernel != nullptr || setup.measure.curves != nullptr ||
@@ -189,8 +187,11 @@ Outcome CommandLine(const RunSetup& setup) {
     const bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (file == nullptr || std::fclose(file) != 0 || !written) return Unable("cannot write " + scenePath);
   }
-  std::string command = setup.hostCommand.empty() ? HostCommand("'" CURVETALLY_HOST_EXE "'") : setup.hostCommand;
-  if (setup.trace) command += " --trace";
+  std::vector<std::string> command = setup.hostCommand.empty() ? HostCommand(CURVETALLY_HOST_EXE) : setup.hostCommand;
+  const auto add = [&command](std::initializer_list<std::string> arguments) {
+    command.insert(command.end(), arguments);
+  };
+  if (setup.trace) add({"--trace"});
 #ifdef CURVETALLY_MODULE_FILE
   const std::string module =
       setup.module.empty()
@@ -199,20 +200,16 @@ Outcome CommandLine(const RunSetup& setup) {
 #else
   const std::string module = setup.module;
 #endif
-  if (!module.empty() && !setup.defaultModule) command += " --module " + Quoted(module);
-  if (setup.activations != 1) command += " --repeat " + std::to_string(setup.activations);
+  if (!module.empty() && !setup.defaultModule) add({"--module", module});
+  if (setup.activations != 1) add({"--repeat", std::to_string(setup.activations)});
   const host::HostSettings defaults;
-  if (setup.host.version != defaults.version) command += " --version " + std::to_string(setup.host.version);
-  if (setup.host.productWord != defaults.productWord) command += " --product " + std::to_string(setup.host.productWord);
-  for (const std::string& name : setup.host.missingServices) command += " --without " + Quoted(name);
-  if (setup.host.refuseEdit) command += " --refuse-edit";
-  for (const std::string& argument : setup.extraArguments) command += " " + Quoted(argument);
-  if (!setup.shellArguments.empty()) command += " " + setup.shellArguments;
-  if (!setup.sceneless) command += " -- " + Quoted(scenePath);
-  if (!setup.shellBefore.empty()) command = setup.shellBefore + " " + command;
-  // Braces, so that the redirections are the host's alone, not the capture's.
-  if (!setup.redirections.empty()) command = "{ " + command + " " + setup.redirections + "; }";
-  const ShellRun run = RunShell(command, folder.path);
+  if (setup.host.version != defaults.version) add({"--version", std::to_string(setup.host.version)});
+  if (setup.host.productWord != defaults.productWord) add({"--product", std::to_string(setup.host.productWord)});
+  for (const std::string& name : setup.host.missingServices) add({"--without", name});
+  if (setup.host.refuseEdit) add({"--refuse-edit"});
+  command.insert(command.end(), setup.extraArguments.begin(), setup.extraArguments.end());
+  if (!setup.sceneless) add({"--", scenePath});
+  const ProgramRun run = RunProgram(command, folder.path, setup.process);
 
   Outcome outcome;
   outcome.status = run.status;
@@ -244,8 +241,11 @@ Outcome CommandLine(const RunSetup& setup) {
       current = {};
     }
   }
-  if (!outcome.wine.empty())
-    std::fprintf(stderr, "Wine's own lines, run %s:\n%s", command.c_str(), outcome.wine.c_str());
+  if (!outcome.wine.empty()) {
+    std::string shown;
+    for (const std::string& argument : command) shown += (shown.empty() ? "" : " ") + argument.substr(0, 200);
+    std::fprintf(stderr, "Wine's own lines, run %s:\n%s", shown.c_str(), outcome.wine.c_str());
+  }
   // Each message as the host prints it, the title and a space before its text.
   std::istringstream out(run.out);
   std::vector<host::InfoMessage> messages;

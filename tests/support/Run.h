@@ -22,6 +22,7 @@
 #include "host/Scene.h"
 #include "host/SimHost.h"
 #include "tests/support/FailingAllocator.h"
+#include "tests/support/ProgramRun.h"
 
 namespace curvetally::testing {
 
@@ -44,16 +45,15 @@ struct RunSetup {
   PolygonHook polygonHook;       // in-process and module file
   harness::MeasurePath measure;  // in-process: the measurement in the command's place
   std::string module;            // module file and command line: another module file than the command's
-  // The command line, as a user types it: the host's own options, then
-  // " -- SCENE" (the scene file, or the scene above written to one).
-  std::vector<std::string> extraArguments;  // more arguments, each quoted, before the scene
-  std::string shellArguments;               // more, as the shell reads them (quotes, $(...)), after those
+  // The command line, as a user gives it: the host's own options, then
+  // "-- SCENE" (the scene file, or the scene above written to one). Every
+  // argument reaches the host as it stands.
+  std::vector<std::string> extraArguments;  // more arguments, before the scene
   bool sceneless = false;                   // no "-- SCENE" at all: the arguments say everything
   bool trace = true;                        // --trace, its lines read into each activation's trace
   bool defaultModule = false;               // no --module: the host finds its own
-  std::string hostCommand;                  // another way to start the host (a copy elsewhere, a launcher)
-  std::string shellBefore;                  // shell words before it: "cd 'DIR' &&", "ulimit -v N &&", "VAR=value"
-  std::string redirections;                 // the host's own redirections: ">/dev/full", "2>&-"
+  std::vector<std::string> hostCommand;     // another way to start the host (a copy elsewhere, a launcher)
+  ProgramSetup process;                     // its folder, environment, limits and where its output goes
   // In-process and module file: called before each activation, from 0, so a
   // case can change what the host hands over from one run to the next.
   std::function<void(int activation)> beforeActivation;

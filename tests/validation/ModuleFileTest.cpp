@@ -20,7 +20,7 @@
 #include "tests/support/Manifest.h"
 #include "tests/support/ModuleFile.h"
 #include "tests/support/Run.h"
-#include "tests/support/ShellRun.h"
+#include "tests/support/ProgramRun.h"
 
 namespace curvetally {
 namespace {
@@ -141,7 +141,7 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
   const host::Scene scene = testing::SceneOf(curves);
   // The text for each leading number of selected curves, from the
   // independent reference (tests/reference/curvelength.py --leading).
-  const testing::TempFolder folder("curvetally-leading");
+  const testing::TempFolder folder("curvetally-leading-");
   {
     std::ofstream file(folder.path / "sixty.scene");
     file.precision(17);
@@ -155,10 +155,10 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
       file << "polygon " << c + 1 << " CURV 1 Default" << ids << '\n';
     }
   }
-  const testing::ShellRun reference = testing::RunShell("'" CURVETALLY_PYTHON "' '" CURVETALLY_SOURCE_DIR
-                                                        "/tests/reference/curvelength.py' --leading '" +
-                                                            (folder.path / "sixty.scene").string() + "'",
-                                                        folder.path);
+  const testing::ProgramRun reference =
+      testing::RunProgram({CURVETALLY_PYTHON, CURVETALLY_SOURCE_DIR "/tests/reference/curvelength.py", "--leading",
+                           (folder.path / "sixty.scene").string()},
+                          folder.path);
   ASSERT_EQ(reference.status, 0) << reference.err;
   std::vector<std::string> expected;  // by the number of selected curves: lines "K BITS TEXT"
   std::istringstream lines(reference.out);
