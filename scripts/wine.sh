@@ -78,6 +78,9 @@ cannot_run() {
   echo "the $bits-bit Windows build cannot run here: $*"
   exit 77
 }
+case $build in
+  *[\"*:\<\>?\\\|]*) cannot_run "the path of $build holds a character no Windows file name can (one of \"*:<>?\\|)" ;;
+esac
 if [ ! -e "$loader" ]; then
   cannot_run "Wine's $bits-bit loader $loader is missing"
 fi
@@ -121,6 +124,15 @@ step() {
   rm -rf "$prefix"
   exit 1
 }
+# Ends the prefix's server and every Wine process of it.
+end_server() {
+  run wineserver -k >/dev/null 2>&1
+  run wineserver -w >/dev/null 2>&1
+}
+if [ "${1:-}" = --server ] && [ "$2" = stop ]; then
+  [ ! -f "$prefix/system.reg" ] || end_server
+  exit 0
+fi
 if [ ! -f "$prefix/system.reg" ]; then
   # One maker at a time; the others wait for its prefix.
   exec 9>"$build/wineprefix.lock" || fail "cannot open $build/wineprefix.lock"
@@ -142,9 +154,7 @@ if [ "$1" = --server ]; then
   # its service processes are started here, apart from the caller's output,
   # since a service started by a later program would keep that program's
   # output open for as long as the server lives.
-  run wineserver -k >/dev/null 2>&1
-  run wineserver -w >/dev/null 2>&1
-  [ "$2" = stop ] && exit 0
+  end_server
   run setsid wineserver -p900 </dev/null >/dev/null 2>&1 ||
     fail "cannot start a wineserver for $prefix"
   run setsid "$loader" wineboot </dev/null >/dev/null 2>&1 ||

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/Scene.h"
+#include "tests/support/ShownNames.h"
 
 namespace curvetally::host {
 namespace {
@@ -217,7 +218,8 @@ TEST(Scene, LineEndsSplitBetweenBlocksAreRead) {
     Scene scene;
     std::string error;
     EXPECT_FALSE(LoadSceneFile(file.string(), scene, error));
-    EXPECT_EQ(error, file.string() + ":" + std::to_string(c.badLine) + ": unknown statement 'bogus'") << c.badLine;
+    EXPECT_EQ(error, testing::ShownName(file.string()) + ":" + std::to_string(c.badLine) + ": unknown statement 'bogus'")
+        << c.badLine;
   }
   std::filesystem::remove(file);
 }
@@ -229,7 +231,7 @@ TEST(Scene, UnreadableFilesAreNamed) {
     std::string error;
   } cases[] = {
       {"/nonexistent/x.scene", "/nonexistent/x.scene: cannot read: "s + std::strerror(ENOENT)},
-      {folder, folder + ": cannot read: not a regular file"},
+      {folder, testing::ShownName(folder) + ": cannot read: not a regular file"},
       {"/dev/null", "/dev/null: cannot read: not a regular file"},
       // A regular file whose first read fails: no partial scene.
       {"/proc/self/mem", "/proc/self/mem: cannot read: "s + std::strerror(EIO)},

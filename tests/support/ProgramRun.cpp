@@ -162,10 +162,21 @@ void RemoveFoldersOfEndedRuns(const fs::path& temporary) {
   }
 }
 
+// The temporary folder, or for a Windows build's cases, where the system's
+// holds a character no Windows file name can (a program under Wine cannot
+// open such a path), a folder of that build tree's own.
+fs::path TemporaryFolder() {
+  const fs::path system = fs::temp_directory_path();
+  const std::string build = FromEnvironment("CURVETALLY_WINDOWS_BUILD", "");
+  if (build.empty() || system.string().find_first_of("\"*:<>?\\|") == std::string::npos) return system;
+  const fs::path own = fs::path(build) / "temporary";
+  fs::create_directories(own);
+  return own;
+}
+
 }  // namespace
 
-TempFolder::TempFolder(const std::string& prefix)
-    : path(fs::temp_directory_path() / (prefix + std::to_string(::getpid()))) {
+TempFolder::TempFolder(const std::string& prefix) : path(TemporaryFolder() / (prefix + std::to_string(::getpid()))) {
   RemoveFoldersOfEndedRuns(path.parent_path());
   fs::create_directories(path);
 }

@@ -59,7 +59,10 @@ std::vector<std::string> HostCommand(const std::string& nativeHost);
 // A folder of this process's own under the temporary folder, removed with
 // everything in it when the object goes, whatever the tests' results. The
 // suite's folders that a killed run left behind, of any prefix, are removed
-// when the next is made.
+// when the next is made. For a Windows build's cases under Wine, whose
+// programs cannot open a path holding any of "*:<>?\| (no Windows file
+// name can), a temporary folder with such a name gives way to the build
+// tree's own "temporary" folder.
 struct TempFolder {
   explicit TempFolder(const std::string& prefix);
   ~TempFolder();
