@@ -1,6 +1,7 @@
-# Runs a tool natively and its Windows build under Wine on the same file; the
+# Runs a tool natively and its Windows build under Wine on the same input; the
 # two outputs must be the same text. -DNATIVE=... -DWINDOWS=... -DWINE_SH=...
-# (scripts/wine.sh) -DWINDOWS_BUILD=... -DFILE=...
+# (scripts/wine.sh) -DWINDOWS_BUILD=... -DFILE=the tool's one argument
+# [-DLINES=a regular expression: only the lines it matches are compared]
 execute_process(COMMAND ${NATIVE} ${FILE} OUTPUT_VARIABLE native RESULT_VARIABLE native_status)
 execute_process(
   COMMAND ${WINE_SH} --build ${WINDOWS_BUILD} ${WINDOWS} ${FILE}
@@ -10,6 +11,14 @@ string(REPLACE "\r" "" windows "${windows}")
 if(windows_status EQUAL 77 AND windows MATCHES " Windows build cannot run here: ")
   message(STATUS "skipped: ${windows}")
   return()
+endif()
+if(LINES)
+  foreach(side native windows)
+    string(REGEX MATCHALL "[^\n]*${LINES}[^\n]*" ${side} "${${side}}")
+  endforeach()
+  if(NOT native)
+    message(FATAL_ERROR "no line of the native output matches '${LINES}'")
+  endif()
 endif()
 if(NOT native_status STREQUAL windows_status OR NOT native STREQUAL windows)
   get_filename_component(name ${FILE} NAME)

@@ -7,8 +7,11 @@
 namespace curvetally::testing {
 namespace {
 
+// A double put together from its fields: a sign, a binary exponent from
+// -`magnitudes` to `magnitudes` and 52 random fraction bits. No function of
+// the C library decides it, so every build and platform makes the same
+// scenes from a seed (their pow and exp may differ in the last bit).
 double RandomCoordinate(std::mt19937_64& random, int magnitudes) {
-  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-magnitudes, magnitudes);
   std::uniform_int_distribution<int> special(0, 999);
   switch (special(random)) {
@@ -20,8 +23,11 @@ double RandomCoordinate(std::mt19937_64& random, int magnitudes) {
       return -0.0;
     case 3:
       return 0x1p-1074;
-    default:
-      return mantissa(random) * std::pow(10.0, exponent(random));
+    default: {
+      const std::uint64_t bits = random();
+      const auto biased = static_cast<std::uint64_t>(exponent(random) + 1023);
+      return std::bit_cast<double>((bits & 0x800FFFFFFFFFFFFFu) | biased << 52);
+    }
   }
 }
 
@@ -34,8 +40,9 @@ std::vector<CurveSpec> RandomCurves(std::uint64_t seed) {
   std::uniform_int_distribution<int> longCurve(0, 19);
   std::uniform_int_distribution<int> flagChoice(0, 15);
   std::uniform_int_distribution<int> repeat(0, 5);
-  // Each scene keeps to one range of magnitudes, some small, some extreme.
-  const int magnitudes = std::uniform_int_distribution<int>(0, 4)(random) == 0 ? 300 : 12;
+  // Each scene keeps to one range of magnitudes, some small (2^-40 to 2^40,
+  // about 10^-12 to 10^12), some extreme (2^-1000 to 2^1000, about 10^301).
+  const int magnitudes = std::uniform_int_distribution<int>(0, 4)(random) == 0 ? 1000 : 40;
   std::vector<CurveSpec> curves(static_cast<std::size_t>(curveCount(random)));
   for (CurveSpec& curve : curves) {
     const int n = longCurve(random) == 0 ? 300 : pointCount(random);
