@@ -3,6 +3,7 @@
 #include "context/HostContext.h"
 #include "measure/CollectAndMeasure.h"
 #include "measure/Report.h"
+#include "module/FloatState.h"
 #include "module/MessageService.h"
 
 namespace curvetally {
@@ -25,6 +26,8 @@ void ShowReport(const MeasureResult& result) {
 MessageFuncs* MessageService = nullptr;
 
 std::int32_t RunActivation(std::int32_t version, HostGlobalFunction lookup, void* local, SelectionMeasure measure) {
+  // The caller's own state again on every return below.
+  const CommandFloatScope floatState;
   if (version != kCommandInterfaceVersion) return kActivationBadVersion;
   MessageService = static_cast<MessageFuncs*>(lookup("Info Messages 2", kUseAcquire));
   if (MessageService == nullptr) return kActivationNoMessages;

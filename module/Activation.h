@@ -24,11 +24,13 @@ struct SelectionMeasure {
   void* data;
 };
 
-// Every step of a run, in order: checks the version, acquires "Info Messages
-// 2" into MessageService, binds the host context, begins the mesh edit,
-// measures with `measure` (the edit's refusal is the result when the host
-// refuses it), shows the result's report through MessageService while the
-// edit is open, and ends the edit. Returns the activation's result.
+// Every step of a run, in order, under the floating-point state the
+// command's fixed order needs (module/FloatState.h), the caller's own given
+// back on return: checks the version, acquires "Info Messages 2" into
+// MessageService, binds the host context, begins the mesh edit, measures
+// with `measure` (the edit's refusal is the result when the host refuses
+// it), shows the result's report through MessageService while the edit is
+// open, and ends the edit. Returns the activation's result.
 // ActivateCommand is this with the command's own measurement.
 std::int32_t RunActivation(std::int32_t version, HostGlobalFunction lookup, void* local, SelectionMeasure measure);
 

@@ -3,7 +3,9 @@
 # must name the kernel that processor gets and give every corpus scene the
 # independent reference's bits, and curvetally-host with the real module file
 # the reference's text on the scenes matching HOST_SCENES. A kernel chosen
-# or compiled for more than the processor has ends in an illegal instruction.
+# or compiled for more than the processor has, or than its system saves the
+# registers of (CPU=Haswell,-xsave reports AVX2 with XSAVE off), ends in an
+# illegal instruction.
 # -DQEMU=qemu-x86_64 (looked up when the test runs) -DCPU=Nehalem -DKERNEL=sse2
 # -DTOTALS=... -DHOST=... -DMODULE=... -DCORPUS=tests/corpus -DHOST_SCENES=REGEX
 # -DSANITIZER=address,... when the programs were built with sanitizers.
