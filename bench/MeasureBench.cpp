@@ -35,8 +35,7 @@
 #include "bench/UnitLoops.h"
 #include "curves/CurveQueue.h"
 #include "harness/InProcessRun.h"
-#include "host/FindCommand.h"
-#include "host/ModuleLoader.h"
+#include "host/ModuleSession.h"
 #include "host/ProgramPath.h"
 #include "harness/ReferenceLength.h"
 #include "measure/Report.h"
@@ -290,21 +289,19 @@ bool BenchFirstActivation(const Options& options) {
   }
   std::vector<double> first, warm, ratios;
   for (int round = 0; round <= options.rounds; ++round) {
-    host::LoadedModule module;
-    host::CommandEntry entry;
-    if (!host::LoadModule(modulePath, module, error) ||
-        !host::FindCommand(*module.descriptor, kCommandClass, kCommandName, entry, error)) {
+    host::ModuleSession session;
+    if (!host::OpenSession(modulePath, session, error)) {
       std::printf("%s\n", error.c_str());
       return false;
     }
     host::SimHost simHost(scene);
-    const double once = Seconds([&] { simHost.Activate(entry.activate); });
+    const double once = Seconds([&] { host::Activate(session, simHost); });
     // Timed together: one warm activation is near the resolution of some clocks.
     const double later = Seconds([&] {
-                           for (int k = 0; k < kWarm; ++k) simHost.Activate(entry.activate);
+                           for (int k = 0; k < kWarm; ++k) host::Activate(session, simHost);
                          }) /
                          kWarm;
-    host::UnloadModule(module);
+    host::CloseSession(session);
     if (round == 0) continue;  // the program's own first load warms the loader
     first.push_back(once);
     warm.push_back(later);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -70,10 +69,12 @@ int FinishOutput(int status, int failure) {
   // writes late); on failure the stream is gone all the same.
   errno = 0;
   Note(stdout, std::fclose(stdout) == 0);
+  // In pieces, so that the line needs no memory the run may have used up.
   if (outFailure.failed) {
     const int code = outFailure.code;
-    Write(stderr, std::string("curvetally-host: cannot write the standard output: ") +
-                      (code != 0 ? std::strerror(code) : "unknown error") + "\n");
+    Write(stderr, "curvetally-host: cannot write the standard output: ");
+    Write(stderr, code != 0 ? std::strerror(code) : "unknown error");
+    Write(stderr, "\n");
   }
   errno = 0;
   Note(stderr, std::fflush(stderr) == 0 && std::ferror(stderr) == 0);

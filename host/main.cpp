@@ -14,7 +14,7 @@
 
 #include "host/CommandLine.h"
 #include "host/FindCommand.h"
-#include "host/ModuleLoader.h"
+#include "host/ModuleSession.h"
 #include "host/Output.h"
 #include "host/Printable.h"
 #include "host/ProgramPath.h"
@@ -69,17 +69,17 @@ int NoProgramFolder() {
   return Fail("cannot find this program's folder, where the default module lies; give --module");
 }
 
-// Prints what the module's descriptor tells the host.
+// Prints what the module's descriptor tells the host; runs nothing of it.
 int Describe(const CommandLine& line) {
   const std::string modulePath = ModulePath(line);
   if (modulePath.empty()) return NoProgramFolder();
-  LoadedModule module;
+  ModuleSession session;
   std::string error;
-  if (!LoadModule(modulePath, module, error)) return Fail(error);
-  const ModuleDescriptor& d = *module.descriptor;
+  const bool found = LoadSession(modulePath, session, error);
+  if (session.module.descriptor == nullptr) return Fail(error);
+  const ModuleDescriptor& d = *session.module.descriptor;
+  const CommandEntry& command = session.command;
   // The codes are read only once the descriptor is known to lie in the image.
-  CommandEntry command;
-  const bool found = FindCommand(d, kCommandClass, kCommandName, command, error);
   if (command.descriptorRead)
     Write(stdout, "synchronisation code " + HexCode(d.syncCode) + "\nformat version " +
                       std::to_string(d.formatVersion) + "\nplatform code " + HexCode(d.platformCode) + "\n");
@@ -87,9 +87,9 @@ int Describe(const CommandLine& line) {
     Write(stdout, "server " + std::to_string(i + 1) + ": " + DescribeServer(d.servers[i]) + "\n");
   if (command.listEnds)
     Write(stdout, "servers before the all-zero record: " + std::to_string(command.serverCount) + "\n");
-  UnloadModule(module);
+  CloseSession(session);
   if (OutputFailed()) return kExitError;
-  return found ? kExitOk : Fail(Named(modulePath) + ": " + error);
+  return found ? kExitOk : Fail(error);
 }
 
 int Run(const CommandLine& line) {
@@ -101,32 +101,19 @@ int Run(const CommandLine& line) {
   SimHost host(scene, line.settings);
   int status = kExitOk;
   for (long load = 0; load < line.reload; ++load) {
-    LoadedModule module;
-    if (!LoadModule(modulePath, module, error)) return Fail(error);
-    CommandEntry command;
-    if (!FindCommand(*module.descriptor, kCommandClass, kCommandName, command, error)) {
-      UnloadModule(module);
-      return Fail(Named(modulePath) + ": " + error);
-    }
-    void* const startValue = module.descriptor->startup != nullptr ? module.descriptor->startup() : nullptr;
+    // Each way out of the load ends the session: the end hook, then the unload.
+    ModuleSession session;
+    if (!OpenSession(modulePath, session, error)) return Fail(error);
     for (long run = 0; run < line.repeat; ++run) {
-      const std::int32_t result = host.Activate(command.activate);
+      const std::int32_t result = Activate(session, host);
       const bool shown = Report(host, line.trace, result);
-      if (OutputFailed()) {
-        UnloadModule(module);
-        return kExitError;
-      }
-      if (!host.Violation().empty()) {
-        UnloadModule(module);
-        return Fail(Named(modulePath) + ": protocol violation: " + host.Violation());
-      }
+      if (OutputFailed()) return kExitError;
+      if (!host.Violation().empty()) return Fail(Named(modulePath) + ": protocol violation: " + host.Violation());
       if (result != 0) {
         if (shown) Write(stderr, "curvetally-host: the command returned " + std::to_string(result) + "\n");
         status = kExitResult;
       }
     }
-    if (module.descriptor->shutdown != nullptr) module.descriptor->shutdown(startValue);
-    UnloadModule(module);
   }
   return status;
 }
@@ -154,14 +141,38 @@ int Main(const std::vector<std::string>& args) {
     return kExitOk;
   }
   // Whatever the standard library throws (memory for the scene's records or
-  // the host's log, say) ends the run with a message, never an abort.
+  // the host's log, say) ends the run with a message that names the scene.
+  const auto failed = [&line](const std::string& what) {
+    return Fail(line.scenePath.empty() ? what : Named(line.scenePath) + ": " + what);
+  };
   try {
     return line.describe ? Describe(line) : Run(line);
   } catch (const std::bad_alloc&) {
-    return Fail(Named(line.scenePath) + ": out of memory");
+    return failed("out of memory");
   } catch (const std::exception& e) {
-    return Fail(Named(line.scenePath) + ": " + e.what());
+    return failed(e.what());
   }
+}
+
+// Runs `body`, the whole of the program's run from the copy of its
+// arguments on: whatever the C++ library throws in it (memory for the
+// arguments, or for a message of the handler in Main) ends the run with a
+// line and status 2, never an abort. The line allocates nothing, since
+// memory may be what ran out.
+template <typename Body>
+int Guarded(const Body& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    Write(stderr, "curvetally-host: out of memory\n");
+  } catch (const std::exception& e) {
+    Write(stderr, "curvetally-host: ");
+    Write(stderr, e.what());
+    Write(stderr, "\n");
+  } catch (...) {
+    Write(stderr, "curvetally-host: an exception of unknown type\n");
+  }
+  return kExitError;
 }
 
 }  // namespace
@@ -172,19 +183,22 @@ int Main(const std::vector<std::string>& args) {
 // UTF-8 (a lone surrogate) is refused: a lossy one would name another file.
 int wmain(int argc, wchar_t** argv) {
   SetUpStreams();
-  std::vector<std::string> args(argc > 1 ? argc - 1 : 0);
-  for (int i = 1; i < argc; ++i) {
-    if (!Utf8FromWide(argv[i], args[i - 1])) {
-      return FinishOutput(Fail("argument " + std::to_string(i) + " " + Quoted(ShownWide(argv[i])) +
-                               " cannot be read exactly: it holds a lone UTF-16 surrogate"),
-                          kExitError);
-    }
-  }
-  return FinishOutput(Main(args), kExitError);
+  return FinishOutput(Guarded([argc, argv] {
+                        std::vector<std::string> args(argc > 1 ? argc - 1 : 0);
+                        for (int i = 1; i < argc; ++i) {
+                          if (!Utf8FromWide(argv[i], args[i - 1])) {
+                            return Fail("argument " + std::to_string(i) + " " + Quoted(ShownWide(argv[i])) +
+                                        " cannot be read exactly: it holds a lone UTF-16 surrogate");
+                          }
+                        }
+                        return Main(args);
+                      }),
+                      kExitError);
 }
 #else
 int main(int argc, char** argv) {
   SetUpStreams();
-  return FinishOutput(Main(std::vector<std::string>(argv + 1, argv + argc)), kExitError);
+  return FinishOutput(Guarded([argc, argv] { return Main(std::vector<std::string>(argv + 1, argv + argc)); }),
+                      kExitError);
 }
 #endif

@@ -352,6 +352,36 @@ TEST_F(Cli, ErrorsNameTheFile) {
   }
 }
 
+// Arguments that memory cannot hold end the run with the host's line and
+// status 2, never an abort: 16 --without values of 120 kB (near all that
+// Linux hands a program) under an address space of what the host needs to
+// start and a mebibyte more, less than the arguments' first copy needs.
+TEST_F(Cli, ArgumentsMemoryCannotHoldAreOutOfMemory) {
+  if (WindowsHost())
+    GTEST_SKIP() << "a Windows command line holds at most 32,767 UTF-16 units, too few to fill the host's memory";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than the limit leaves";
+#endif
+  std::vector<std::string> arguments;
+  for (int i = 0; i < 16; ++i) arguments.insert(arguments.end(), {"--without", std::string(120'000, 'a')});
+  arguments.push_back(Example("five-points.scene"));
+  // The least limit, to 64 KiB, under which the system's loader maps the host
+  // and its libraries: below it the loader fails, with status 127.
+  const auto starts = [&arguments](std::uint64_t limit) {
+    return RunHost(arguments, {.addressSpace = limit}).status != 127;
+  };
+  std::uint64_t low = std::uint64_t{1} << 20, high = std::uint64_t{256} << 20;
+  ASSERT_TRUE(starts(high)) << "the host does not start with 256 MiB";
+  while (high - low > (std::uint64_t{64} << 10)) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    (starts(middle) ? high : low) = middle;
+  }
+  const Outcome run = RunHost(arguments, {.addressSpace = high + (std::uint64_t{1} << 20)});
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "curvetally-host: out of memory\n");
+}
+
 // The host finds its default module beside it in a folder whose name is not
 // ASCII: the program copied there with the module.
 TEST_F(Cli, DefaultModuleIsFoundInAFolderOfAnyName) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/FindCommand.h"
+#include "host/ModuleSession.h"
 #include "host/SimHost.h"
 #include "tests/support/CommandTexts.h"
 #include "tests/support/FailingAllocator.h"
@@ -454,21 +455,29 @@ bool AllZero(const ServerRecord& r) {
   return r.className == nullptr && r.serverName == nullptr && r.activate == nullptr && r.tagInfo == nullptr;
 }
 
-Lines DescriptorLines(const ModuleDescriptor& d) {
+// The descriptor of the module file at `path`, read through a session as
+// the host opens one: the start hook's value is what the session kept for
+// the end hook, which closing the session then calls.
+Lines DescriptorLines(const std::string& path) {
+  host::ModuleSession session;
+  std::string error;
+  if (!host::OpenSession(path, session, error)) return {error};
+  const ModuleDescriptor& d = *session.module.descriptor;
   Lines lines = {"synchronisation code " + host::HexCode(d.syncCode),
-                 "format version " + std::to_string(d.formatVersion), "platform code " + host::HexCode(d.platformCode)};
-  void* const start = d.startup();
-  lines.push_back("start hook -> " + std::to_string(reinterpret_cast<std::uintptr_t>(start)));
-  d.shutdown(start);
-  lines.push_back("end hook returned");
-  int servers = 0;
-  for (; servers < 16 && !AllZero(d.servers[servers]); ++servers) {
-    const ServerRecord& r = d.servers[servers];
-    lines.push_back("server " + std::to_string(servers + 1) + ": " + host::DescribeServer(r) +
-                    (r.activate != nullptr ? ", an activation" : ", no activation") +
-                    (r.tagInfo != nullptr ? ", a tag" : ", no tag"));
+                 "format version " + std::to_string(d.formatVersion), "platform code " + host::HexCode(d.platformCode),
+                 "start hook -> " + std::to_string(reinterpret_cast<std::uintptr_t>(session.startValue))};
+  Lines servers;
+  int count = 0;
+  for (; count < 16 && !AllZero(d.servers[count]); ++count) {
+    const ServerRecord& r = d.servers[count];
+    servers.push_back("server " + std::to_string(count + 1) + ": " + host::DescribeServer(r) +
+                      (r.activate != nullptr ? ", an activation" : ", no activation") +
+                      (r.tagInfo != nullptr ? ", a tag" : ", no tag"));
   }
-  lines.push_back("an all-zero record after " + std::to_string(servers) + (servers == 1 ? " server" : " servers"));
+  host::CloseSession(session);
+  lines.push_back("end hook returned");
+  lines.insert(lines.end(), servers.begin(), servers.end());
+  lines.push_back("an all-zero record after " + std::to_string(count) + (count == 1 ? " server" : " servers"));
   return lines;
 }
 
@@ -585,10 +594,7 @@ bool Check(const Row& row, Route route, const testing::AllocationFailure& failur
 // its routes, with its failure.
 void Holds(const Row& row) {
   if (row.trace == kDescriptor) {
-    testing::LoadedCommand loaded = testing::LoadCommand(CURVETALLY_MODULE_FILE);
-    ASSERT_NE(loaded.activate, nullptr) << loaded.error;
-    EXPECT_EQ(DescriptorLines(*loaded.module.descriptor), row.trace);
-    host::UnloadModule(loaded.module);
+    EXPECT_EQ(DescriptorLines(CURVETALLY_MODULE_FILE), row.trace);
     return;
   }
   for (const Route route : row.routes) {

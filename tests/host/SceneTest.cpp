@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/Scene.h"
 #include "tests/support/ShownNames.h"
@@ -50,6 +53,27 @@ TEST(Scene, ReadsStatementsLayersAndComments) {
   EXPECT_EQ(scene.polygons[2].flags, 0xFFFFFFFFu);
 }
 
+// The exact decimal of (2k + 1) * 2^-1075, the point halfway between the
+// subnormal doubles k * 2^-1074 and (k + 1) * 2^-1074: (2k + 1) * 5^1075,
+// then "e-1075". About 760 digits.
+std::string Halfway(std::uint64_t k) {
+  std::vector<std::uint32_t> digits;  // little-endian, base 10
+  for (std::uint64_t n = 2 * k + 1; n != 0; n /= 10) digits.push_back(static_cast<std::uint32_t>(n % 10));
+  for (int i = 0; i < 1075; ++i) {
+    std::uint32_t carry = 0;
+    for (std::uint32_t& d : digits) {
+      d = d * 5 + carry;
+      carry = d / 10;
+      d %= 10;
+    }
+    for (; carry != 0; carry /= 10) digits.push_back(carry % 10);
+  }
+  std::string text;
+  for (auto d = digits.rbegin(); d != digits.rend(); ++d) text += static_cast<char>('0' + *d);
+  return text + "e-1075";
+}
+
+// Correctly rounded, in strtod's syntax in the C locale.
 TEST(Scene, ReadsNumbersAsStrtodDoesInTheCLocale) {
   const std::string zeros(400, '0');
   const struct {
@@ -68,6 +92,26 @@ TEST(Scene, ReadsNumbersAsStrtodDoesInTheCLocale) {
       {"-0." + zeros + "1e300", -1e-101},
       {"0x1p-1074", 0x1p-1074},
       {"0x1.8p-1074", 0x1p-1073},  // a tie, to even
+      // Beyond the range: to an infinity or a zero, by the value, in either spelling.
+      {"1000e306", HUGE_VAL},
+      {"0.001e-322", 0.0},
+      {"1e99999999999999999999999", HUGE_VAL},
+      {"-1e-99999999999999999999999", -0.0},
+      {"0e99999", 0.0},
+      {"0x1p1024", HUGE_VAL},
+      {"-0x10000p1010", -HUGE_VAL},
+      {"0x0.0001p-1065", 0.0},
+      {"0x1" + zeros + "p-401", HUGE_VAL},  // 16^400 * 2^-401 = 2^1199
+      {"0x0." + zeros + "1p401", 0.0},      // 16^-401 * 2^401 = 2^-1203
+      {"0x1p-1075", 0.0},                   // a tie between 0 and the least subnormal, to even
+      // Exact ties between subnormals, each to the even neighbour: k + 1/2
+      // least subnormals rounds up for odd k and down for even k.
+      {Halfway(1), 0x1p-1073},
+      {Halfway(2), 0x1p-1073},
+      {Halfway(3), 0x1p-1072},
+      {Halfway((1u << 20) - 1), 0x1p-1054},
+      {Halfway((std::uint64_t{1} << 50) - 1), 0x1p-1024},
+      {Halfway((std::uint64_t{1} << 52) - 1), 0x1p-1022},  // up to the least normal double
       {"-0X1.fp3", -15.5},
       {"0xA.8", 10.5},  // hexadecimal without an exponent
       {"INF", HUGE_VAL},
@@ -82,8 +126,8 @@ TEST(Scene, ReadsNumbersAsStrtodDoesInTheCLocale) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.value)) << c.token;
   }
   // strtod reads only a part of these (0xinf is the number 0 and "xinf").
-  for (const char* bad :
-       {"", "-", "1,5", "1.5.2", "0x", "--1", "+-1", "1e", "abc", "1 ", "0xinf", "0xnan", "infinit"}) {
+  for (const char* bad : {"",     "-",   "1,5", "1.5.2", "0x",    "--1",   "+-1",     "-+1",  "0x-1", "0x+1", "1e",
+                          "0x1p", "abc", "1 ",  " 1",    "0xinf", "0xnan", "infinit", "nan(", "0x.",  "."}) {
     double value;
     EXPECT_FALSE(ParseDouble(bad, value)) << bad;
   }

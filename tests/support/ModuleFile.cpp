@@ -4,23 +4,12 @@
 #include <exception>
 #include <new>
 
-#include "host/FindCommand.h"
-
 namespace curvetally::testing {
 
-LoadedCommand LoadCommand(const std::string& path) {
-  LoadedCommand loaded;
-  host::CommandEntry command;
-  if (host::LoadModule(path, loaded.module, loaded.error) &&
-      host::FindCommand(*loaded.module.descriptor, kCommandClass, kCommandName, command, loaded.error))
-    loaded.activate = command.activate;
-  return loaded;
-}
-
-std::int32_t ActivateCatching(host::SimHost& host, ActivateFunction activate, std::string& escaped) {
+std::int32_t ActivateCatching(const host::ModuleSession& session, host::SimHost& host, std::string& escaped) {
   escaped.clear();
   try {
-    return host.Activate(activate);
+    return host::Activate(session, host);
   } catch (const std::bad_alloc& e) {
     escaped = std::string("std::bad_alloc: ") + e.what();
   } catch (const std::exception& e) {

@@ -114,13 +114,13 @@ Outcome ModuleFile(const RunSetup& setup) {
   const bool armAtLoad = Fails(atLoad);
   if (armAtLoad) ArmAllocationFailure(atLoad);
 #endif
-  LoadedCommand loaded = LoadCommand(path);
-  if (loaded.activate == nullptr) {
+  // As the host runs it: the start hook after the load, the end hook before the unload.
+  host::ModuleSession session;
+  if (!host::OpenSession(path, session, error)) {
 #ifdef CURVETALLY_FAILS_ALLOCATIONS
     DisarmAllocationFailure();
 #endif
-    if (loaded.module.handle != nullptr) host::UnloadModule(loaded.module);
-    return Unable(loaded.error);
+    return Unable(error);
   }
   for (int i = 0; i < setup.activations; ++i) {
 #ifdef CURVETALLY_FAILS_ALLOCATIONS
@@ -130,7 +130,7 @@ Outcome ModuleFile(const RunSetup& setup) {
     host.ClearLog();
     const std::size_t before = host.Messages().size();
     std::string escaped;
-    ActivateCatching(host, loaded.activate, escaped);
+    ActivateCatching(session, host, escaped);
     outcome.activations.push_back(Seen(host, before));
     outcome.activations.back().escaped = escaped;
     if (i == 0) {
@@ -145,7 +145,7 @@ Outcome ModuleFile(const RunSetup& setup) {
     outcome.activations.back().held = live() - liveBefore;
   }
   outcome.violation = host.Violation();
-  host::UnloadModule(loaded.module);
+  host::CloseSession(session);
   outcome.stayedLoaded = host::ModuleResident(path);
   outcome.leftAfterUnload = live() - liveBefore;
   return outcome;

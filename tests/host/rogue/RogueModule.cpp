@@ -1,7 +1,8 @@
 // A module file that breaks one of the host's rules, for the host's table of
 // the rules it enforces (tests/host/HostRulesTest.cpp). Built once a rule,
 // with CURVETALLY_ROGUE naming the misbehaviour (a value of Breaks) and
-// CURVETALLY_ROGUE_NAME its name; `nothing` keeps every rule.
+// CURVETALLY_ROGUE_NAME its name; `nothing` keeps every rule, and so do
+// `hooks` and `nonzero-result`, which show what the host does for a module.
 //
 // Otherwise it runs as a command does, by module/HostInterface.h alone: it
 // acquires the message service, begins an edit, scans the selected layers,
@@ -10,6 +11,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "module/HostInterface.h"
 
@@ -22,13 +30,21 @@ enum class Breaks {
   lookupName,       // looks up a service by a null name
   editSingle,       // begins a second edit while the first is open
   editState,        // scans with a state begin never returned
+  editStateNull,    // asks point info with a null state
   editOpen,         // asks point info after done
+  editOpenDone,     // calls done a second time
   editClosed,       // returns with the edit open
   doneOutsideScan,  // calls done from the scan callback
   scanSingle,       // scans from the scan callback
   scanLayers,       // scans layer 1 instead of the selected layers
   pointIds,         // asks point info for a null point ID
+  pointIdsForeign,  // asks point info for ID 1, the scene file's number of the first point, not a handle
   infoTexts,        // shows a message whose second text is null
+  infoTextsFirst,   // shows a message whose first text is null
+  // What the host does for a module that keeps every rule.
+  hooks,          // says on stderr when its start and end hooks run, and whether the end hook got what the
+                  // start hook returned; shows how often each ran in this load
+  nonzeroResult,  // shows its message, then returns 7
   // The descriptor and its server list.
   syncCode,             // 0x04121995
   formatVersion,        // 4
@@ -90,19 +106,50 @@ std::int32_t Run(HostGlobalFunction lookup, void* local, const char* text) {
   if constexpr (Breaking<Breaks::editState>()) edit->polygonScan(edit->state, OnePolygon, &scan, kSelectedLayers);
   if constexpr (Breaking<Breaks::pointIds>()) {
     edit->pointInfo(edit->state, PointId{});
+  } else if constexpr (Breaking<Breaks::pointIdsForeign>()) {
+    edit->pointInfo(edit->state, PointId{1});
+  } else if constexpr (Breaking<Breaks::editStateNull>()) {
+    edit->pointInfo(nullptr, scan.first);
   } else if (scan.seen && !Breaking<Breaks::doneOutsideScan>()) {
     edit->pointInfo(edit->state, scan.first);
   }
-  if (messages != nullptr) messages->info("rogue", Breaking<Breaks::infoTexts>() ? nullptr : text);
+  if (messages != nullptr)
+    messages->info(Breaking<Breaks::infoTextsFirst>() ? nullptr : "rogue",
+                   Breaking<Breaks::infoTexts>() ? nullptr : text);
   // After done in the callback the edit is over, as the module believes.
   if constexpr (Breaking<Breaks::editClosed, Breaks::doneOutsideScan>()) return 0;
   edit->done(edit->state, kEditNoError, kSelectionUnchanged);
   if constexpr (Breaking<Breaks::editOpen>()) edit->pointInfo(edit->state, scan.first);
-  return 0;
+  if constexpr (Breaking<Breaks::editOpenDone>()) edit->done(edit->state, kEditNoError, kSelectionUnchanged);
+  return Breaking<Breaks::nonzeroResult>() ? 7 : 0;
+}
+
+// The hooks' runs in this load: a fresh load starts them at zero again.
+int startHookRuns = 0;
+int endHookRuns = 0;
+// Whose address the start hook returns: a value only this module gives.
+const char startValue = 0;
+
+// A line on the standard error the host writes to, past its buffers.
+void SayOnStderr(const char* line) {
+#if defined(_WIN32)
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
+#else
+  [[maybe_unused]] const ssize_t written = write(2, line, std::strlen(line));
+#endif
+}
+
+// "hooks: start 1, end 0" for the counts 1 and 0 (each below 10).
+const char* HookCounts() {
+  static char text[] = "hooks: start ?, end ?";
+  text[13] = static_cast<char>('0' + (startHookRuns < 9 ? startHookRuns : 9));
+  text[20] = static_cast<char>('0' + (endHookRuns < 9 ? endHookRuns : 9));
+  return text;
 }
 
 std::int32_t CT_HOSTCALL Activate(std::int32_t, HostGlobalFunction lookup, void* local, void*) {
-  return Run(lookup, local, kName);
+  return Run(lookup, local, Breaking<Breaks::hooks>() ? HookCounts() : kName);
 }
 
 // Another server's activation: shows ("rogue", "another server").
@@ -177,8 +224,20 @@ const ServerRecord outsideName[] = {
     {},
 };
 
-void* CT_HOSTCALL Startup() { return nullptr; }
-void CT_HOSTCALL Shutdown(void*) {}
+void* CT_HOSTCALL Startup() {
+  if constexpr (!Breaking<Breaks::hooks>()) return nullptr;
+  ++startHookRuns;
+  SayOnStderr("rogue: start hook\n");
+  return const_cast<char*>(&startValue);
+}
+
+void CT_HOSTCALL Shutdown(void* value) {
+  if constexpr (!Breaking<Breaks::hooks>()) return;
+  ++endHookRuns;
+  SayOnStderr(value == &startValue ? "rogue: end hook, given what the start hook returned\n"
+              : value == nullptr   ? "rogue: end hook, given null\n"
+                                   : "rogue: end hook, given another value than the start hook returned\n");
+}
 
 }  // namespace
 }  // namespace curvetally
