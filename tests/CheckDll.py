@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
-"""Fails unless MODULE is the 32-bit Windows DLL the host loads, read with a
-PE parser (Debian's python3-pefile) rather than from a tool's text: a PE32
-DLL for i386 that exports exactly _mod_descrip, imports only Windows system
-DLLs, and carries a version resource naming the product and VERSION, its
-strings read through the translation it names, as Windows reads them.
+"""Fails unless MODULE is the 32-bit Windows DLL that ships, as Windows reads
+it: each row of SHIPPED below, read with a PE parser (Debian's
+python3-pefile) rather than from a tool's text, the version resource's
+strings through the translation it names.
 
     CheckDll.py --version VERSION MODULE
     CheckDll.py --version VERSION --zip ZIP --debug-file FILE --nm NM --addr2line ADDR2LINE
+    CheckDll.py --messages ZIP
 
 Given a release zip, the DLL checked is the one in it; the zip must hold the
 DLL, the user's guide and the license, the two texts with Windows line ends
 (CRLF) only, and the DLL must ship stripped: no
 debug sections, but a debug link naming FILE with FILE's checksum, through
 which the activation's address reads as its source line.
+
+With --messages, the guide in the zip must list each reason the zipped DLL
+can show for giving no total, its texts that begin "not measured: ", and no
+other, and show a total after a title the DLL holds.
 """
 import argparse
 import collections
@@ -28,7 +32,6 @@ import zlib
 
 import pefile
 
-SYSTEM_DLL = re.compile(r"^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$")
 # The text members read on Windows: Notepad before Windows 10 shows a file
 # with bare line feeds as one line.
 ZIP_MEMBERS = ["curvetally.p", "README.txt", "LICENSE.txt"]
@@ -91,16 +94,22 @@ def find(block, path):
     return node
 
 
-def version_strings(block, keys):
-    """The strings of keys as a file's properties show them (None where none
-    shows): each read as Windows reads it, from the string table that the
-    first translation names by its language and code page in hex, as in
+def translations(block):
+    """The (language, code page) pairs of \\VarFileInfo\\Translation, in order."""
+    node = find(block, "\\VarFileInfo\\Translation")
+    value = node.value if node else b""
+    return [struct.unpack_from("<2H", value, at) for at in range(0, len(value) - 3, 4)]
+
+
+def shown_table(block):
+    """The string table a file's properties show: the one the first
+    translation names by its language and code page in hex, as in
     \\StringFileInfo\\040904B0\\ProductVersion. No other table shows, however
     many there are."""
-    translation = find(block, "\\VarFileInfo\\Translation")
-    if translation is None or len(translation.value) < 4:
+    pairs = translations(block)
+    if not pairs:
         raise ValueError("it names no translation (\\VarFileInfo\\Translation)")
-    language, code_page = struct.unpack_from("<2H", translation.value)
+    language, code_page = pairs[0]
     name = f"{language:04X}{code_page:04X}"
     table = find(block, "\\StringFileInfo\\" + name)
     if table is None:
@@ -108,54 +117,133 @@ def version_strings(block, keys):
         held = [t.key for t in nodes(block, info.children, info.end)] if info else []
         raise ValueError(f"its translation names language 0x{language:04X} in code page {code_page}, string "
                          f"table {name}, which it does not hold (it holds {held}): Windows shows no version strings")
-    found = {key: find(block, f"\\StringFileInfo\\{name}\\{key}") for key in keys}
+    return table
+
+
+def string_names(block):
+    """The names of the strings in the table shown, in order."""
+    table = shown_table(block)
+    return [node.key for node in nodes(block, table.children, table.end)]
+
+
+def version_strings(block, keys):
+    """The strings of keys as a file's properties show them (None where none
+    shows), each found in the table shown as Windows finds it, in any case."""
+    table = shown_table(block)
+    found = {key: next((node for node in nodes(block, table.children, table.end)
+                        if node.key.casefold() == key.casefold()), None) for key in keys}
     return {key: node.value.decode("utf-16-le").split("\0")[0] if node else None for key, node in found.items()}
 
 
+# The DLL as Windows reads it, one row a promise, written by hand; VERSION
+# stands for the release's version. The header: a 32-bit x86 DLL that
+# Windows may load at a new address each time (the guide tells the user so),
+# whose data never runs as code, with nothing more asked of the loader.
+# What it needs and gives: the system's own DLLs only, so that it needs no
+# file beside it, and the one entry the host looks up. The version resource
+# as a file's properties show it (Details), the fixed numbers from winver.h.
+SHIPPED = {
+    "machine": "I386",
+    "format": "PE32",
+    "characteristics": ["32BIT_MACHINE", "DLL", "EXECUTABLE_IMAGE", "LINE_NUMS_STRIPPED"],
+    "DLL characteristics": ["DYNAMIC_BASE", "NX_COMPAT"],
+    "base relocations": True,  # without them DYNAMIC_BASE moves nothing
+    "imports": ["kernel32.dll", "msvcrt.dll"],
+    "exports": ["_mod_descrip"],
+    "version signature": 0xFEEF04BD,
+    "version structure": 0x00010000,
+    "file version": "VERSION.0",
+    "product version": "VERSION.0",
+    "file flags mask": 0x3F,  # VS_FFI_FILEFLAGSMASK
+    "file flags": 0,  # no debug, prerelease, patched, private or special build
+    "file OS": 0x00040004,  # VOS_NT_WINDOWS32
+    "file type": 0x2,  # VFT_DLL
+    "file subtype": 0,
+    "file date": (0, 0),
+    "translations": [(0x0409, 1200)],  # U.S. English, UTF-16
+    "strings": ["ProductName", "ProductVersion", "FileVersion", "FileDescription", "InternalName",
+                "OriginalFilename", "LegalCopyright"],
+    "ProductName": "CurveTally",
+    "ProductVersion": "VERSION",
+    "FileVersion": "VERSION",
+    "FileDescription": "CurveTally: the total length of the selected curves",
+    "InternalName": "curvetally",
+    "OriginalFilename": "curvetally.p",
+    "LegalCopyright": "Copyright (c) 2026 The CurveTally developers; MIT License",
+}
+
+
+def flag_names(value, table, prefix):
+    """The flags set in value by their names without prefix, sorted; a bit
+    with no name as its number."""
+    named = pefile.retrieve_flags(table, prefix)
+    rest = value & ~sum(bit for _, bit in named)
+    return sorted(name[len(prefix):] for name, bit in named if value & bit) + ([hex(rest)] if rest else [])
+
+
+def dotted(most, least):
+    return f"{most >> 16}.{most & 0xFFFF}.{least >> 16}.{least & 0xFFFF}"
+
+
+def read_header(pe):
+    """The header's rows of SHIPPED as the file has them."""
+    header = pe.OPTIONAL_HEADER
+    relocations = header.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_BASERELOC"]]
+    return {
+        "machine": pefile.MACHINE_TYPE.get(pe.FILE_HEADER.Machine, hex(pe.FILE_HEADER.Machine))
+        .removeprefix("IMAGE_FILE_MACHINE_"),
+        "format": {pefile.OPTIONAL_HEADER_MAGIC_PE: "PE32", pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS: "PE32+"}
+        .get(header.Magic, hex(header.Magic)),
+        "characteristics": flag_names(pe.FILE_HEADER.Characteristics, pefile.IMAGE_CHARACTERISTICS, "IMAGE_FILE_"),
+        "DLL characteristics": flag_names(header.DllCharacteristics, pefile.DLL_CHARACTERISTICS,
+                                          "IMAGE_DLLCHARACTERISTICS_"),
+        "base relocations": relocations.VirtualAddress != 0 and relocations.Size > 0,
+        "imports": sorted(text(entry.dll).lower() for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])),
+        "exports": [text(s.name) for s in pe.DIRECTORY_ENTRY_EXPORT.symbols]
+        if hasattr(pe, "DIRECTORY_ENTRY_EXPORT") else [],
+    }
+
+
+def read_version(block):
+    """The version resource's rows of SHIPPED, read with this file's reader as
+    VerQueryValue reads them: the fixed numbers at the root, the strings
+    through the first translation."""
+    root = find(block, "\\")
+    if root is None or len(root.value) < 52:
+        raise ValueError("it holds no fixed version numbers (VS_FIXEDFILEINFO)")
+    (signature, structure, file_ms, file_ls, product_ms, product_ls, mask, flags, system, kind, subtype,
+     date_ms, date_ls) = struct.unpack_from("<13I", root.value)
+    return {
+        "version signature": signature, "version structure": structure,
+        "file version": dotted(file_ms, file_ls), "product version": dotted(product_ms, product_ls),
+        "file flags mask": mask, "file flags": flags, "file OS": system, "file type": kind,
+        "file subtype": subtype, "file date": (date_ms, date_ls),
+        "translations": translations(block),
+        "strings": string_names(block),
+        **version_strings(block, SHIPPED["strings"]),
+    }
+
+
+def shown(value):
+    """A row's value as a message shows it: numbers in hex, as winver.h gives them."""
+    return f"0x{value:X}" if type(value) is int else repr(value)
+
+
 def check_dll(path, version):
+    """Fails with every row of SHIPPED that the DLL at path does not hold."""
     pe = pefile.PE(path)
-    if pe.FILE_HEADER.Machine != pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"]:
-        fail(f"{path} is not built for i386 (machine 0x{pe.FILE_HEADER.Machine:x})")
-    if pe.OPTIONAL_HEADER.Magic != pefile.OPTIONAL_HEADER_MAGIC_PE:
-        fail(f"{path} is not a PE32 file (magic 0x{pe.OPTIONAL_HEADER.Magic:x})")
-    if not pe.is_dll():
-        fail(f"{path} is not a DLL")
-
-    exports = [text(s.name) for s in getattr(pe, "DIRECTORY_ENTRY_EXPORT", None).symbols] \
-        if hasattr(pe, "DIRECTORY_ENTRY_EXPORT") else []
-    if exports != ["_mod_descrip"]:
-        fail(f"{path} must export only _mod_descrip; it exports: {exports}")
-
-    imports = [text(entry.dll).lower() for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])]
-    if not imports:
-        fail(f"{path} imports nothing: not what a mingw-w64 DLL looks like")
-    for dll in imports:
-        if not SYSTEM_DLL.match(dll):
-            fail(f"{path} imports {dll}, which is no Windows system DLL")
-
-    # The version resource: the fixed numbers and the strings a file's
-    # properties show.
-    if not hasattr(pe, "VS_FIXEDFILEINFO"):
-        fail(f"{path} has no version resource")
-    fixed = pe.VS_FIXEDFILEINFO[0]
-    numbers = [int(n) for n in version.split(".")] + [0]
-    expected_ms = (numbers[0] << 16) | numbers[1]
-    expected_ls = (numbers[2] << 16) | numbers[3]
-    for field in ("FileVersion", "ProductVersion"):
-        got = (getattr(fixed, field + "MS"), getattr(fixed, field + "LS"))
-        if got != (expected_ms, expected_ls):
-            fail(f"{path}: the fixed {field} is 0x{got[0]:08x} 0x{got[1]:08x}, not {version}.0")
-    wanted = {"ProductName": "CurveTally", "ProductVersion": version, "FileVersion": version,
-              "OriginalFilename": "curvetally.p"}
+    found = read_header(pe)
+    wrong = []
     try:
-        strings = version_strings(version_resource(pe), [*wanted, "FileDescription"])
+        found.update(read_version(version_resource(pe)))
     except ValueError as problem:
-        fail(f"{path}: the version resource: {problem}")
-    for key, value in wanted.items():
-        if strings.get(key) != value:
-            fail(f"{path}: the version resource's {key} is {strings.get(key)!r}, not {value!r}")
-    if not strings.get("FileDescription"):
-        fail(f"{path}: the version resource has no FileDescription")
+        wrong.append(f"  the version resource: {problem}")
+    wanted = {key: value.replace("VERSION", version) if isinstance(value, str) else value
+              for key, value in SHIPPED.items()}
+    wrong += [f"  {key}: {shown(found[key])}, not {shown(value)}" for key, value in wanted.items()
+              if key in found and found[key] != value]
+    if wrong:
+        fail(f"{path} is not the DLL that ships:\n" + "\n".join(wrong))
     return pe
 
 
@@ -204,15 +292,47 @@ def check_stripped(pe, path, debug_file, nm, addr2line):
         fail(f"the activation's address {address} reads as {line.strip()}, not as a line of module/Activation.cpp")
 
 
+def check_messages(guide, dll):
+    """The guide's entries under "What the message can say", each a line
+    indented by two spaces over its explanation indented by six, against the
+    texts the DLL holds (each ending in a zero byte)."""
+    lines = guide.splitlines()
+    if "What the message can say" not in lines:
+        fail("the guide has no section \"What the message can say\"")
+    start = lines.index("What the message can say") + 1
+    lines = lines[start: next((i for i in range(start, len(lines)) if re.match(r"\S", lines[i])), len(lines))]
+    entries = [line[2:] for line, below in zip(lines, lines[1:])
+               if re.match(r"  \S", line) and re.match(r"      \S", below)]
+    reasons = {t.decode() for t in re.findall(rb"not measured: [\x20-\x7e]*(?=\0)", dll)}
+    listed = {e for e in entries if e.startswith("not measured: ")}
+    totals = [e for e in entries if re.fullmatch(r"(.+:) -?[0-9]+\.[0-9]{6} m", e)]
+    problems = [f"  the DLL can show {t!r}, which the guide does not list" for t in sorted(reasons - listed)]
+    problems += [f"  the guide lists {e!r}, which the DLL does not hold" for e in sorted(listed - reasons)]
+    problems += [f"  the guide lists {e!r}, which is no message" for e in entries if e not in listed and e not in totals]
+    problems += [f"  the guide's total {e!r} follows no title the DLL holds" for e in totals
+                 if re.fullmatch(r"(.+:) \S+ m", e).group(1).encode() + b"\0" not in dll]
+    if not totals:
+        problems.append("  the guide shows no total")
+    if problems:
+        fail("the guide's messages are not the DLL's:\n" + "\n".join(problems))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--version", required=True)
+    parser.add_argument("--version")
+    parser.add_argument("--messages", metavar="ZIP")
     parser.add_argument("--zip")
     parser.add_argument("--debug-file")
     parser.add_argument("--nm")
     parser.add_argument("--addr2line")
     parser.add_argument("module", nargs="?")
     args = parser.parse_args()
+    if args.messages:
+        with zipfile.ZipFile(args.messages) as archive:
+            check_messages(archive.read("README.txt").decode("utf-8"), archive.read("curvetally.p"))
+        return
+    if not args.version:
+        parser.error("--version is needed to check a DLL")
     if not args.zip:
         check_dll(args.module, args.version)
         return

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """CheckDll's reader of version strings on resources written here, byte by
 byte, by the layout Windows reads: each string is found, or not, as Windows'
-lookup through the first translation finds it."""
+lookup through the first translation finds it, and the names it lists are
+those of the table that lookup shows."""
 import os
 import struct
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from CheckDll import version_strings  # noqa: E402
+from CheckDll import string_names, version_strings  # noqa: E402
 
 
 def aligned(data):
@@ -42,10 +43,12 @@ def resource(translations, tables):
 
 KEYS = ["ProductName", "ProductVersion", "FileVersion", "OriginalFilename"]
 OURS = {"ProductName": "CurveTally", "ProductVersion": "1.0.0", "FileVersion": "1.0.0", "OriginalFilename": "a.p"}
-OTHER = {"ProductName": "Other", "ProductVersion": "9.9", "FileVersion": "9.9", "OriginalFilename": "other.p"}
+OTHER = {"ProductName": "Other", "ProductVersion": "9.9", "FileVersion": "9.9", "OriginalFilename": "other.p",
+         "Comments": "a table no lookup shows"}
 SHORT = {"ProductName": "CurveTally", "FileVersion": "1.0.0"}
 
-# (what, translations, tables, the strings shown or the table an error names)
+# (what, translations, tables, the strings shown, None for a name the table
+# lacks, or the table an error names)
 ROWS = [
     ("the table the translation names", [(0x409, 1200)], [("040904B0", OURS)], OURS),
     ("the table's name in lower case", [(0x409, 1200)], [("040904b0", OURS)], OURS),
@@ -67,6 +70,7 @@ class VersionStrings(unittest.TestCase):
                 block = resource(translations, tables)
                 if isinstance(wanted, dict):
                     self.assertEqual(version_strings(block, KEYS), wanted)
+                    self.assertEqual(sorted(string_names(block)), sorted(k for k, v in wanted.items() if v))
                 else:
                     with self.assertRaisesRegex(ValueError, wanted):
                         version_strings(block, KEYS)
