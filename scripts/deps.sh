@@ -13,10 +13,16 @@ missing_packages() {
   echo "${missing[@]}"
 }
 
-# ensure_packages PACKAGE...: installs what is missing, enabling i386 first
-# when a package of that architecture is asked for.
+# ensure_packages [--stderr] PACKAGE...: installs what is missing, enabling
+# i386 first when a package of that architecture is asked for. Before it
+# installs, it says what, on stdout, or with --stderr on stderr, for a
+# caller whose stdout is its output (a list, a program's text).
 ensure_packages() {
-  local missing
+  local say=1 missing
+  if [ "${1:-}" = --stderr ]; then
+    say=2
+    shift
+  fi
   missing=$(missing_packages "$@")
   [ -z "$missing" ] && return 0
   local needs_i386=no
@@ -27,38 +33,62 @@ ensure_packages() {
     echo "  apt-get update && apt-get install -y $missing" >&2
     exit 1
   fi
+  echo "Installing (as root, with apt-get): $missing" >&"$say"
   if [ "$needs_i386" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
   fi
-  echo "Installing: $missing"
-  apt_locked update -qq
+  apt_locked update -qq >&"$say"
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive apt_locked install -y -qq $missing
+  DEBIAN_FRONTEND=noninteractive apt_locked install -y -qq $missing >&"$say"
+}
+
+# held_lock FILE: from apt-get's words in FILE, the lock another process
+# holds and, when apt-get says, which process: "/var/lib/dpkg/lock-frontend,
+# held by process 812 (unattended-upgr)". Nothing when no lock was held (a
+# lock file apt-get could not open is no wait's business).
+held_lock() {
+  local line lock
+  line=$(grep -m1 '^E: Could not get lock ' "$1") || return 0
+  lock=${line#E: Could not get lock }
+  lock=${lock%% *}
+  case $line in
+    *"It is held by "*) echo "${lock%.}, held by ${line#*It is held by }" ;;
+    *) echo "${lock%.}, held by another process" ;;
+  esac
 }
 
 # apt_locked ARGUMENT...: apt-get ARGUMENT..., waiting while another package
 # manager (an unattended upgrade, a machine's first boot) holds apt's or
-# dpkg's lock, for up to APT_LOCK_WAIT seconds (default 600); says so once
-# while it waits. apt-get's output is shown only when it fails.
+# dpkg's lock, for up to APT_LOCK_WAIT seconds (default 600); says once, on
+# stdout, that it waits and for what. When the lock is still held then, it
+# fails with one line that names the lock and its holder. apt-get's output
+# is shown only when it fails otherwise.
 apt_locked() {
-  local waited=0 limit=${APT_LOCK_WAIT:-600} log
+  local limit=${APT_LOCK_WAIT:-600} log lock said=no
+  case $limit in
+    '' | *[!0-9]*)
+      echo "APT_LOCK_WAIT wants a whole number of seconds, not '$limit'" >&2
+      return 1
+      ;;
+  esac
+  local deadline=$((SECONDS + 10#$limit))
   log=$(mktemp)
   while ! apt-get -o DPkg::Lock::Timeout=0 "$@" >"$log" 2>&1; do
-    if ! grep -q 'Could not get lock\|Unable to acquire the dpkg frontend lock\|Unable to lock' "$log"; then
+    lock=$(held_lock "$log")
+    if [ -z "$lock" ]; then
       cat "$log" >&2
       rm -f "$log"
       echo "apt-get $1 failed" >&2
       return 1
     fi
-    if [ "$waited" -ge "$limit" ]; then
-      cat "$log" >&2
+    if [ "$SECONDS" -ge "$deadline" ]; then
       rm -f "$log"
-      echo "another package manager still holds the lock after ${limit}s; try again when it has finished" >&2
+      echo "apt-get $1: $lock, still after ${limit} s (APT_LOCK_WAIT); try again once it has finished" >&2
       return 1
     fi
-    [ "$waited" -gt 0 ] || echo "Waiting for another package manager to finish (it holds the package lock) ..."
-    sleep 5
-    waited=$((waited + 5))
+    [ "$said" = yes ] || echo "Waiting up to ${limit} s for another package manager to finish: $lock ..."
+    said=yes
+    sleep $((deadline - SECONDS < 5 ? deadline - SECONDS : 5))
   done
   rm -f "$log"
 }

@@ -27,8 +27,7 @@ a timeout, so an endless loop counts as caught. A mutant that does not build
 is reported as not built, not as a survivor. A survivor listed in
 scripts/mutants-equivalent.txt (blocks of file:, line:, becomes:, why:) is
 counted as equivalent; any other survivor makes the exit status 1.
-
-  scripts/mutants.py [--jobs N] [--only REGEX] [--list] [--keep]
+`scripts/mutants.py --help` lists the options.
 """
 
 from __future__ import annotations
@@ -147,9 +146,10 @@ def generate(rel: str, text: str, found: list) -> list[Mutant]:
 def ensure_packages(*lists: str) -> None:
     """Installs the Debian packages of the lists of scripts/deps.sh that are
     missing, as the other scripts do (as root; otherwise it prints the
-    apt-get line and the sweep stops)."""
+    apt-get line and the sweep stops). What it installs it says first, on
+    stderr: stdout is the list or the sweep's report."""
     names = " ".join(f'"${{{name}[@]}}"' for name in lists)
-    done = subprocess.run(["bash", "-c", f". scripts/deps.sh && ensure_packages {names}"], cwd=ROOT)
+    done = subprocess.run(["bash", "-c", f". scripts/deps.sh && ensure_packages --stderr {names}"], cwd=ROOT)
     if done.returncode != 0:
         sys.exit(done.returncode)
 
@@ -306,10 +306,10 @@ class Scratch:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--jobs", type=int, default=4, help="scratch trees building and testing at once")
-    parser.add_argument("--build-jobs", type=int, default=1, help="make and ctest jobs in each tree")
-    parser.add_argument("--only", help="only mutants whose file:line or change matches this regex")
+    parser = argparse.ArgumentParser(prog="scripts/mutants.py", description=__doc__.split("\n\n")[0])
+    parser.add_argument("--jobs", type=int, default=4, metavar="N", help="scratch trees building and testing at once")
+    parser.add_argument("--build-jobs", type=int, default=1, metavar="N", help="make and ctest jobs in each tree")
+    parser.add_argument("--only", metavar="REGEX", help="only mutants whose file:line or change matches this regex")
     parser.add_argument("--survivors-of", metavar="LOG",
                         help="only the mutants a saved output of this script reports as survived")
     parser.add_argument("--list", action="store_true", help="print the mutants without running them")

@@ -8,27 +8,50 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "host/Printable.h"
 #include "tests/support/KernelIdentity.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: curvetally-identity [SEEDS]\n"
+    "Measures SEEDS random scenes (default 300) by the reference, by every batch\n"
+    "kernel this processor runs and by the kernel's template on portable lanes,\n"
+    "and prints the kernels that match it bit for bit, those not run here and a\n"
+    "digest of the totals. Exit status: 0 when all match; 1 at the first total\n"
+    "that differs, naming its seed; 2 for a usage error.\n"
+    "  --help, -h   print this text\n";
 
 // A count of random scenes: digits only, at least 1, so that a run never
 // checks nothing and calls it success.
-static bool ParseSeeds(const char* text, long& seeds) {
+bool ParseSeeds(const char* text, long& seeds) {
   char* end = nullptr;
   errno = 0;
   seeds = std::strtol(text, &end, 10);
   return end != text && *end == '\0' && errno == 0 && seeds >= 1;
 }
 
+// One line on stderr, the tool's name first, and status 2.
+int UsageError(const std::string& what) {
+  std::fprintf(stderr, "curvetally-identity: %s; see curvetally-identity --help\n", what.c_str());
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace curvetally;
-  long seeds = 300;
-  if (argc > 2 || (argc == 2 && !ParseSeeds(argv[1], seeds))) {
-    std::fprintf(stderr, "curvetally-identity: SEEDS wants a whole number of 1 or more, not '%s'\n",
-                 argc == 2 ? argv[1] : argv[2]);
-    return 2;
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
+  if (argc > 2) return UsageError("one SEEDS only; " + host::Quoted(argv[2]) + " is a second");
+  long seeds = 300;
+  if (argc == 2 && !ParseSeeds(argv[1], seeds))
+    return UsageError("SEEDS wants a whole number of 1 or more, not " + host::Quoted(argv[1]));
   const testing::KernelComparison comparison =
       testing::CompareKernelsWithReference(testing::KernelCases(), static_cast<std::uint64_t>(seeds));
   if (!comparison.mismatch.empty()) {

@@ -3,8 +3,9 @@
 // Unix command line never yields:
 //   curvetally-spawn PROGRAM [ARGUMENT...]
 // In each ARGUMENT, \uXXXX (four hex digits) stands for that UTF-16 unit.
-// It waits for the program and returns its exit status; 125 when it cannot
-// start it.
+// It waits for the program and returns its exit status; 125, which the
+// program's own statuses leave free, for a usage error or a program it cannot
+// start.
 #include <windows.h>
 
 #include <cstdio>
@@ -53,8 +54,18 @@ void AppendQuoted(const std::wstring& argument, std::wstring& line) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && (std::wcscmp(argv[1], L"--help") == 0 || std::wcscmp(argv[1], L"-h") == 0)) {
+    std::fputs(
+        "usage: curvetally-spawn PROGRAM [ARGUMENT...]\n"
+        "Runs PROGRAM with the ARGUMENTs, in each of which \\uXXXX (four hex digits)\n"
+        "stands for that UTF-16 unit, and exits with its status; 125 for a usage\n"
+        "error or a PROGRAM it cannot start.\n"
+        "  --help, -h   print this text\n",
+        stdout);
+    return 0;
+  }
   if (argc < 2) {
-    std::fputs("usage: curvetally-spawn PROGRAM [ARGUMENT...]\n", stderr);
+    std::fputs("curvetally-spawn: no PROGRAM given; see curvetally-spawn --help\n", stderr);
     return 125;
   }
   std::wstring line;

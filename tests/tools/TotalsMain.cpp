@@ -3,19 +3,38 @@
 // bits of different builds (and of the 32-bit Windows build) can be compared.
 // With --kernel first it names the batch kernel the command chose on this
 // processor, "kernel NAME", before the totals: what a test running it as
-// another processor checks.
+// another processor checks. A scene is read as the host reads it.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "harness/InProcessRun.h"
 #include "harness/ReferenceLength.h"
+#include "host/Printable.h"
 #include "host/Scene.h"
 #include "measure/Kernels.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage: curvetally-totals [--kernel] SCENE...\n"
+    "Prints each SCENE's total as the command computes it, by the shipped and\n"
+    "by the reference measurement: the scene's name, each total's 64-bit\n"
+    "pattern and the shipped total. Exit status: 0 when every pair is the\n"
+    "same; 1 when one differs; 2 for a usage error or a SCENE that cannot be\n"
+    "read, after the totals before it.\n"
+    "  --kernel     first name the batch kernel the command chose here: kernel NAME\n"
+    "  --help, -h   print this text\n"
+    "  --           ends the options: what follows are SCENEs, even if they start with -\n";
+
+// One line on stderr, the tool's name first, and status 2.
+int Refuse(const std::string& what) {
+  std::fprintf(stderr, "curvetally-totals: %s\n", what.c_str());
+  return 2;
+}
 
 // The kernel table's name for the kernel the command runs here.
 const char* ChosenKernelName() {
@@ -28,21 +47,29 @@ const char* ChosenKernelName() {
 
 int Totals(int argc, char** argv) {
   using namespace curvetally;
-  if (argc < 2) {
-    std::fputs("usage: curvetally-totals [--kernel] SCENE...\n", stderr);
-    return 2;
+  bool kernel = false;
+  int first = 1;
+  for (; first < argc && argv[first][0] == '-' && argv[first][1] != '\0'; ++first) {
+    const std::string_view option = argv[first];
+    if (option == "--") {
+      ++first;
+      break;
+    }
+    if (option == "--help" || option == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (option != "--kernel")
+      return Refuse("unknown option " + host::Quoted(option) + "; see curvetally-totals --help");
+    kernel = true;
   }
-  const bool kernel = std::strcmp(argv[1], "--kernel") == 0;
-  const int first = kernel ? 2 : 1;
+  if (first == argc) return Refuse("no SCENE given; see curvetally-totals --help");
   if (kernel) std::printf("kernel %s\n", ChosenKernelName());
   int status = 0;
   for (int i = first; i < argc; ++i) {
     host::Scene scene;
     std::string error;
-    if (!host::LoadSceneFile(argv[i], scene, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
-    }
+    if (!host::LoadSceneFile(argv[i], scene, error)) return Refuse(error);
     host::SimHost simHost(scene);
     const MeasureResult shipped = harness::MeasureInProcess(simHost);
     const MeasureResult reference = harness::MeasureInProcess(simHost, MeasureCurvesReference);
@@ -75,7 +102,7 @@ int wmain(int argc, wchar_t** wide) {
   std::vector<std::string> args(argc);
   for (int i = 0; i < argc; ++i) {
     if (!curvetally::host::Utf8FromWide(wide[i], args[i])) {
-      std::fprintf(stderr, "argument %d holds a lone UTF-16 surrogate\n", i);
+      std::fprintf(stderr, "curvetally-totals: argument %d holds a lone UTF-16 surrogate\n", i);
       return 2;
     }
   }
