@@ -21,8 +21,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
+# The mutation sweep's packages too: a test holds what its --list prints.
 ensure_packages "${NATIVE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${QEMU_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
-  "${VALGRIND_PACKAGES[@]}"
+  "${VALGRIND_PACKAGES[@]}" "${MUTANTS_PACKAGES[@]}"
 ensure_locale de_DE.UTF-8  # a comma locale, for the tests that the total ignores it
 jobs=${CURVETALLY_JOBS:-$(nproc)}
 test_jobs=()

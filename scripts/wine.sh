@@ -105,11 +105,21 @@ mkdir -p "$runtime" && chmod 700 "$runtime" || fail "cannot make the runtime fol
 prefix=$build/wineprefix
 locale=C.UTF-8
 case ${LC_ALL:-} in *.UTF-8 | *.utf8) locale=$LC_ALL ;; esac
+# Debian ships Wine without the preloader that reserves the fixed address of
+# the shared user data, so under a randomised layout the 64-bit loader now
+# and then finds it taken ("failed to map the shared user data: c0000018",
+# about once in 10,000 starts here). Its programs run with the kernel's fixed
+# layout, where that address is always free. The 32-bit loader keeps the
+# randomised one: Debian 13's aborts making a prefix under the fixed layout.
+fixed_layout=()
+if [ $bits = 64 ] && setarch x86_64 -R true 2>/dev/null; then
+  fixed_layout=(setarch x86_64 -R)
+fi
 run() {
   env -u LANG -u LANGUAGE -u DISPLAY -u WAYLAND_DISPLAY \
     -u TMPDIR LC_ALL=$locale XDG_RUNTIME_DIR="$runtime" WINEPREFIX="$prefix" \
     WINEDEBUG=fixme-all,err-winediag,err-systray,err-ntoskrnl \
-    WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER="$loader" "$@"
+    WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER="$loader" "${fixed_layout[@]}" "$@"
 }
 # Runs a step with its output kept; when it fails, says which step and shows
 # the output. A failed prefix is removed, so the next run makes it afresh.
