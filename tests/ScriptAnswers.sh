@@ -3,8 +3,9 @@
 # from where the person stands; deps.sh says what it installs where its
 # caller asks, and its wait for Debian's package lock ends in one line that
 # names the lock and its holder; mutants.py --list keeps that line out of
-# its list. apt-get, dpkg-query, id and cmake are stand-ins on PATH, so
-# nothing is installed or built and no lock is touched.
+# its list; wine.sh answers its usage and its mistakes in one line. apt-get,
+# dpkg-query, id and cmake are stand-ins on PATH, so nothing is installed or
+# built and no lock is touched.
 #   ScriptAnswers.sh SOURCE_DIR HOST WORK_DIR
 set -uo pipefail
 source_dir=$1 host=$2 work=$3
@@ -132,4 +133,15 @@ STUB_APT=unopenable APT_LOCK_WAIT=600 row deps_shows_a_lock_it_cannot_open_at_on
   "E: Could not open lock file /var/lib/dpkg/lock-frontend - open (13: Permission denied)
 E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), are you root?
 apt-get install failed" "$deps" "apt_locked install -y curvetally-no-such-package"
+# wine.sh: its usage on --help, and one line naming what is wrong in its
+# arguments, status 2, before it looks for any build or loader.
+wine_sh=$source_dir/scripts/wine.sh
+see="; see scripts/wine.sh --help"
+row wine_sh_prints_its_usage 0 "usage: scripts/wine.sh [--build DIR] PROGRAM [ARGUMENT...]" "" \
+  bash -c "'$wine_sh' --help | head -n 1"
+row wine_sh_wants_a_build_after_build 2 "" "wine.sh: --build wants a Windows build tree$see" "$wine_sh" --build
+row wine_sh_refuses_an_unknown_option 2 "" "wine.sh: unknown option '--bogus'$see" "$wine_sh" --bogus
+row wine_sh_names_a_program_that_is_not_there 2 "" "wine.sh: no program bin/no-such.exe$see" \
+  "$wine_sh" --build "$work" bin/no-such.exe
+row wine_sh_wants_start_or_stop 2 "" "wine.sh: --server wants start or stop$see" "$wine_sh" --server restart
 [ "$failures" -eq 0 ]

@@ -25,7 +25,8 @@ std::vector<KernelCase> KernelCases() {
   std::vector<KernelCase> cases;
   for (const KernelRow& row : Kernels()) {
     const BatchKernel kernel = KernelFor(row);
-    cases.push_back({row.name, kernel, kernel != nullptr ? "" : std::string("this processor lacks ") + row.feature});
+    const std::string lacks = "this machine lacks " + std::string(row.feature) + ", or its system does not save its registers";
+    cases.push_back({row.name, kernel, kernel != nullptr ? "" : lacks});
   }
   // The weights spread once a batch at width 2, as the 64-bit build's SSE2
   // kernel has them, and at each use at the wider ones, as AVX2, AVX-512 and
