@@ -164,11 +164,19 @@ if [ "$1" = --server ]; then
   # its service processes are started here, apart from the caller's output,
   # since a service started by a later program would keep that program's
   # output open for as long as the server lives.
+  # Their output goes to a file of the build tree's, shown when they fail.
+  log=$build/wineserver.log
   end_server
-  run setsid wineserver -p900 </dev/null >/dev/null 2>&1 ||
-    fail "cannot start a wineserver for $prefix"
-  run setsid "$loader" wineboot </dev/null >/dev/null 2>&1 ||
-    fail "Wine's services did not start in $prefix ($loader wineboot)"
+  if ! run setsid wineserver -p900 </dev/null >"$log" 2>&1; then
+    echo "wine.sh: cannot start a wineserver for $prefix; its output:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  if ! run setsid "$loader" wineboot </dev/null >>"$log" 2>&1; then
+    echo "wine.sh: Wine's services did not start in $prefix ($loader wineboot); the output:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
   exit 0
 fi
 if [ "$1" = --probe ]; then
