@@ -11,6 +11,16 @@ bool IsDigit(char c, bool hex) {
   return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
 }
 
+// Whether a number's exponent, if it has one, is strtod's: one sign at most,
+// then decimal digits. (libstdc++'s hexadecimal from_chars also takes "p+-5".)
+bool ExponentIsWellFormed(std::string_view number, bool hex) {
+  const std::size_t at = number.find_first_of(hex ? "pP" : "eE");
+  if (at == std::string_view::npos) return true;
+  std::string_view text = number.substr(at + 1);
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // Whether a number from_chars found out of the double range lies above it
 // (else below it, where it rounds to zero): whether the place of its first
 // nonzero digit, moved by its exponent, is the units place or above. Any
@@ -54,6 +64,8 @@ bool ParseDouble(std::string_view token, double& value) {
   if (hex) number.remove_prefix(2);
   if (number.empty() || number[0] == '-' || number[0] == '+') return false;
   if (hex && !IsDigit(number[0], true) && number[0] != '.') return false;
+  // A number's exponent (not inf's or nan's letters) as strtod has it.
+  if ((IsDigit(number[0], false) || number[0] == '.') && !ExponentIsWellFormed(number, hex)) return false;
   double magnitude = 0.0;
   const char* const end = number.data() + number.size();
   const auto [stop, ec] =

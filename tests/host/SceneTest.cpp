@@ -126,8 +126,10 @@ TEST(Scene, ReadsNumbersAsStrtodDoesInTheCLocale) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.value)) << c.token;
   }
   // strtod reads only a part of these (0xinf is the number 0 and "xinf").
-  for (const char* bad : {"",     "-",   "1,5", "1.5.2", "0x",    "--1",   "+-1",     "-+1",  "0x-1", "0x+1", "1e",
-                          "0x1p", "abc", "1 ",  " 1",    "0xinf", "0xnan", "infinit", "nan(", "0x.",  "."}) {
+  for (const char* bad : {"",      "-",       "1,5",     "1.5.2",    "0x",     "--1",    "+-1",  "-+1",
+                          "0x-1",  "0x+1",    "1e",      "0x1p",     "abc",    "1 ",     " 1",   "0xinf",
+                          "0xnan", "infinit", "nan(",    "0x.",      ".",      "0x1p+-5", "0x1p-+5", "0x1p--5",
+                          "1e+-5", "1e-+5",   "0x1p+",   "0x1p5x",   "1e5.0"}) {
     double value;
     EXPECT_FALSE(ParseDouble(bad, value)) << bad;
   }
