@@ -188,7 +188,7 @@ bool Listed(const std::set<std::string>& flags, const std::string& kernel) {
 TEST(KernelTable, OffersWhatTheProcessorHas) {
   for (const KernelRow& row : Kernels()) {
     EXPECT_NE(row.kernel, nullptr) << row.name;
-    const std::vector<std::string>& needs = CpuinfoNeeds(row.name);
+    const std::vector<std::string> needs = CpuinfoNeeds(row.name);
     EXPECT_EQ(row.feature, needs.empty() ? "" : needs.back()) << row.name << " names its widest instruction set";
   }
   const std::set<std::string> flags = CpuFlags();
