@@ -26,7 +26,10 @@ fi
 umask 077
 tar -C "$copy" --no-same-permissions -xf "$work/sources.tar"
 find "$copy" -exec touch -h -d '2001-02-03 04:05:06 UTC' {} +
-builder=(env TZ=XYZ-5:45)
+# A temporary folder whose name has quotes and an apostrophe.
+temporary="$work/a builder's \"temporary\" folder"
+mkdir -p "$temporary"
+builder=(env TZ=XYZ-5:45 TMPDIR="$temporary")
 if locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then builder+=(LC_ALL=de_DE.UTF-8); fi
 echo "second build: ${builder[*]:1}, umask $(umask), in $copy"
 # The copy is no checkout: it gets the first build's time for the zip.
