@@ -101,14 +101,14 @@ STUB_APT=ok row deps_says_what_it_installs_on_stdout 0 "$installing" "" \
 STUB_APT=ok row deps_says_it_on_stderr_when_asked_before_it_installs 0 "" "$installing
 -o DPkg::Lock::Timeout=0 update -qq
 -o DPkg::Lock::Timeout=0 install -y -qq curvetally-no-such-package" \
-  "$deps" "ensure_packages --stderr curvetally-no-such-package && cat \$STUB_RECORD >&2"
+  "$deps" "ensure_packages --stderr curvetally-no-such-package && cat \"\$STUB_RECORD\" >&2"
 # mutants.py --list: the list alone on stdout (here the count of its lines
 # that are no change), what it installs first on stderr.
 STUB_APT=ok row mutants_lists_on_stdout_and_says_what_it_installs_on_stderr 0 0 \
   "Installing (as root, with apt-get): cmake make g++ libgtest-dev python3
 $(grep -c '^name: ' "$source_dir/scripts/mutants.txt") mutants" \
-  bash -c "'$source_dir/scripts/mutants.py' --list --no-generated >'$work/list.txt'; status=\$?
-           grep -vc ': \[listed\] ' '$work/list.txt'; exit \$status"
+  bash -c '"$1" --list --no-generated >"$2"; status=$?
+           grep -vc ": \[listed\] " "$2"; exit $status' mutants "$source_dir/scripts/mutants.py" "$work/list.txt"
 
 lock="/var/lib/dpkg/lock-frontend, held by process 4242 (unattended-upgr)"
 STUB_APT=held APT_LOCK_WAIT=1 row deps_lock_wait_ends_in_a_line_naming_the_lock 1 \
@@ -121,7 +121,7 @@ STUB_APT=held APT_LOCK_WAIT=0 row deps_lock_wait_of_0_s_fails_at_once 1 "" \
 STUB_APT=held-once APT_LOCK_WAIT=2 row deps_goes_on_once_the_lock_is_free 0 \
   "Waiting up to 2 s for another package manager to finish: $lock ..." \
   "-o DPkg::Lock::Timeout=0 install -y curvetally-no-such-package" \
-  "$deps" "apt_locked install -y curvetally-no-such-package && cat \$STUB_RECORD >&2"
+  "$deps" "apt_locked install -y curvetally-no-such-package && cat \"\$STUB_RECORD\" >&2"
 STUB_APT=held APT_LOCK_WAIT=10m row deps_wants_a_lock_wait_in_seconds 1 "" \
   "APT_LOCK_WAIT wants a whole number of seconds, not '10m'" \
   "$deps" "apt_locked install -y curvetally-no-such-package"
@@ -138,7 +138,7 @@ apt-get install failed" "$deps" "apt_locked install -y curvetally-no-such-packag
 wine_sh=$source_dir/scripts/wine.sh
 see="; see scripts/wine.sh --help"
 row wine_sh_prints_its_usage 0 "usage: scripts/wine.sh [--build DIR] PROGRAM [ARGUMENT...]" "" \
-  bash -c "'$wine_sh' --help | head -n 1"
+  bash -c '"$1" --help | head -n 1' usage "$wine_sh"
 row wine_sh_wants_a_build_after_build 2 "" "wine.sh: --build wants a Windows build tree$see" "$wine_sh" --build
 row wine_sh_refuses_an_unknown_option 2 "" "wine.sh: unknown option '--bogus'$see" "$wine_sh" --bogus
 row wine_sh_names_a_program_that_is_not_there 2 "" "wine.sh: no program bin/no-such.exe$see" \

@@ -162,16 +162,22 @@ void RemoveFoldersOfEndedRuns(const fs::path& temporary) {
   }
 }
 
+// How long a temporary folder's path may be for a Windows build's cases:
+// their programs run in folders below it, and Windows takes a current folder
+// of at most 260 UTF-16 units; the rest is for the cases' own names.
+constexpr std::size_t kWindowsFolderRoom = 160;
+
 // The temporary folder, or for a Windows build's cases, where the system's
-// holds a character no Windows file name can (a program under Wine cannot
-// open such a path), a folder of that build tree's own.
+// holds a character no Windows file name can or is too long to be a program's
+// current folder (a program under Wine can do neither), the system's default
+// one, /tmp.
 fs::path TemporaryFolder() {
   const fs::path system = fs::temp_directory_path();
-  const std::string build = FromEnvironment("CURVETALLY_WINDOWS_BUILD", "");
-  if (build.empty() || system.string().find_first_of("\"*:<>?\\|") == std::string::npos) return system;
-  const fs::path own = fs::path(build) / "temporary";
-  fs::create_directories(own);
-  return own;
+  const std::string name = system.string();
+  if (FromEnvironment("CURVETALLY_WINDOWS_BUILD", "").empty() ||
+      (name.find_first_of("\"*:<>?\\|") == std::string::npos && name.size() <= kWindowsFolderRoom))
+    return system;
+  return "/tmp";
 }
 
 }  // namespace

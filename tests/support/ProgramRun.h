@@ -61,8 +61,9 @@ std::vector<std::string> HostCommand(const std::string& nativeHost);
 // suite's folders that a killed run left behind, of any prefix, are removed
 // when the next is made. For a Windows build's cases under Wine, whose
 // programs cannot open a path holding any of "*:<>?\| (no Windows file
-// name can), a temporary folder with such a name gives way to the build
-// tree's own "temporary" folder.
+// name can) nor run in a current folder of more than 260 UTF-16 units, a
+// temporary folder with such a name or of more than 160 bytes gives way to
+// the system's default one, /tmp.
 struct TempFolder {
   explicit TempFolder(const std::string& prefix);
   ~TempFolder();

@@ -13,6 +13,7 @@
 #include "host/Printable.h"
 #include "host/RegularFile.h"
 #include "host/SceneNumbers.h"
+#include "tests/tools/Utf8Main.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ int Refuse(const std::string& what) {
 
 int UsageError(const std::string& what) { return Refuse(what + "; see curvetally-numbers --help"); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Numbers(int argc, char** argv) {
   using namespace curvetally::host;
   const std::string_view option = argc > 1 ? argv[1] : "";
   if (option == "--help" || option == "-h") {
@@ -74,3 +73,8 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+// A file name in any script reaches the reader intact.
+CURVETALLY_UTF8_MAIN("curvetally-numbers", Numbers)

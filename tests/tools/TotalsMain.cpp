@@ -16,6 +16,7 @@
 #include "host/Printable.h"
 #include "host/Scene.h"
 #include "measure/Kernels.h"
+#include "tests/tools/Utf8Main.h"
 
 namespace {
 
@@ -90,26 +91,5 @@ int Totals(int argc, char** argv) {
 
 }  // namespace
 
-#if defined(_WIN32)
-#include <vector>
-
-#include "host/Utf16.h"
-
-// The arguments as the system has them, in UTF-16, so that any scene name
-// reaches the reader intact; one with no exact UTF-8 (a lone surrogate) is
-// refused, as the host refuses it.
-int wmain(int argc, wchar_t** wide) {
-  std::vector<std::string> args(argc);
-  for (int i = 0; i < argc; ++i) {
-    if (!curvetally::host::Utf8FromWide(wide[i], args[i])) {
-      std::fprintf(stderr, "curvetally-totals: argument %d holds a lone UTF-16 surrogate\n", i);
-      return 2;
-    }
-  }
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  return Totals(argc, argv.data());
-}
-#else
-int main(int argc, char** argv) { return Totals(argc, argv); }
-#endif
+// Scene names in any script reach the reader intact.
+CURVETALLY_UTF8_MAIN("curvetally-totals", Totals)
