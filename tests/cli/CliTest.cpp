@@ -487,36 +487,6 @@ TEST_F(Cli, OnlyRegularFilesAreReadAsScenes) {
   fs::remove(WorkDir() / "nul-bytes.scene");
 }
 
-// Scenes saved with LF, CRLF or CR line ends, a comment first, read alike:
-// each gives its total, and a bad line is named by its number.
-TEST_F(Cli, EveryLineEndEndsALine) {
-  const std::string text = testing::ReadWholeFile(fs::path(CURVETALLY_SOURCE_DIR) / "examples" / "five-points.scene");
-  ASSERT_TRUE(text.starts_with("#"));
-  const auto lines = std::count(text.begin(), text.end(), '\n');
-  const struct {
-    const char* name;
-    const char* end;
-  } cases[] = {{"lf.scene", "\n"}, {"crlf.scene", "\r\n"}, {"cr.scene", "\r"}};
-  for (const auto& c : cases) {
-    std::string converted;
-    for (const char byte : text) converted += byte == '\n' ? std::string(c.end) : std::string(1, byte);
-    std::ofstream(WorkDir() / c.name, std::ios::binary) << converted;
-    const Outcome run = RunHost({(WorkDir() / c.name).string()});
-    EXPECT_EQ(run.status, 0) << c.name << run.err;
-    EXPECT_EQ(run.out, Shown("14.313727 m")) << c.name;
-    EXPECT_EQ(run.err, "") << c.name;
-    // The same with a bad statement after the last line.
-    const std::string bad = (WorkDir() / ("bad-" + std::string(c.name))).string();
-    std::ofstream(bad, std::ios::binary) << converted << "bogus" << c.end;
-    const long number = lines + 1;
-    const Outcome failed = RunHost({bad});
-    EXPECT_EQ(failed.status, 2) << c.name;
-    EXPECT_EQ(failed.err,
-              "curvetally-host: " + ShownName(bad) + ":" + std::to_string(number) + ": unknown statement 'bogus'\n")
-        << c.name;
-  }
-}
-
 // `text` as a regular expression that matches just it.
 std::string EscapedForRegex(const std::string& text) {
   static const std::regex special(R"([.^$|()\[\]{}*+?\\])");

@@ -1,3 +1,6 @@
+// How the host reads scene files: the number reader's own table, line ends
+// split between the blocks a file is read in, files it cannot read. The
+// grammar itself is one table, SceneGrammar.h.
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <unistd.h>
@@ -12,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/Scene.h"
@@ -22,36 +24,6 @@ namespace curvetally::host {
 namespace {
 
 using namespace std::literals;
-
-TEST(Scene, ReadsStatementsLayersAndComments) {
-  Scene scene;
-  std::string error;
-  const char* text =
-      "# a comment\n"
-      "point 7 1 -2.5 0x1.8p1   # trailing comment\n"
-      "\tpoint 4294967295 inf -nan 1e-320\r\n"
-      "\n"
-      "polygon 1 CURV 0x0000000D Default 7 4294967295 7\n"
-      "layer 5 unselected\n"
-      "polygon 2 FACE 1 Skin\n"
-      "layer 1 selected\n"
-      "polygon 3 PTCH 4294967295 Skin 7\n";
-  ASSERT_TRUE(ParseScene(text, "t.scene", scene, error)) << error;
-  ASSERT_EQ(scene.points.size(), 2u);
-  EXPECT_EQ(scene.points[0].position[1], -2.5);
-  EXPECT_EQ(scene.points[0].position[2], 3.0);
-  EXPECT_EQ(scene.points[1].position[0], HUGE_VAL);
-  EXPECT_TRUE(std::isnan(scene.points[1].position[1]));
-  EXPECT_EQ(scene.points[1].position[2], 1e-320);
-  ASSERT_EQ(scene.polygons.size(), 3u);
-  EXPECT_EQ(scene.polygons[0].typeCode, 0x43555256u);
-  EXPECT_EQ(scene.polygons[0].flags, 13u);
-  EXPECT_EQ(scene.polygons[0].points, (std::vector<std::uint32_t>{0, 1, 0}));
-  EXPECT_TRUE(scene.layers[scene.polygons[0].layer].selected);
-  EXPECT_FALSE(scene.layers[scene.polygons[1].layer].selected);
-  EXPECT_EQ(scene.polygons[2].layer, scene.polygons[0].layer);  // back in layer 1
-  EXPECT_EQ(scene.polygons[2].flags, 0xFFFFFFFFu);
-}
 
 // The exact decimal of (2k + 1) * 2^-1075, the point halfway between the
 // subnormal doubles k * 2^-1074 and (k + 1) * 2^-1074: (2k + 1) * 5^1075,
@@ -167,85 +139,6 @@ TEST(Scene, ReadsEachListedNumberAsStrtod) {
     }
   }
   std::setlocale(LC_ALL, before.c_str());
-}
-
-TEST(Scene, BadLinesNameTheFileAndLine) {
-  const struct {
-    std::string_view text;
-    const char* error;
-  } cases[] = {
-      {"vertex 1 0 0 0", "s.scene:1: unknown statement 'vertex'"},
-      {"\xEF\xBB\xBFvertex", "s.scene:1: unknown statement 'vertex'"},  // a byte-order mark is skipped
-      {"point 1 0 0 0\n\xEF\xBB\xBFpoint 2 0 0 0", "s.scene:2: unknown statement '\\xEF\\xBB\\xBFpoint'"},
-      {"ver\0tex 1"sv, "s.scene:1: unknown statement 'ver\\x00tex'"},
-      {"point 1 0\v5 0 0", "s.scene:1: bad coordinate '0\\x0B5'"},
-      {"point 1 \xE9 0 0", "s.scene:1: bad coordinate '\\xE9'"},
-      {"d\xC3\xA9j\xC3\xA0", "s.scene:1: unknown statement 'd\xC3\xA9j\xC3\xA0'"},  // UTF-8 as it is
-      // A token of 40 bytes is quoted whole; from 41 on, its first 32 and its
-      // length, cut before a UTF-8 sequence that would not fit.
-      {"point 1 0 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 0",
-       "s.scene:1: bad coordinate 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'"},
-      {"point 1 0 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 0",
-       "s.scene:1: bad coordinate 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...' (41 bytes)"},
-      {"a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
-       "\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-       "\xC3\xA9\xC3\xA9\xC3\xA9",
-       "s.scene:1: unknown statement "
-       "'a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
-       "\xA9\xC3\xA9...' (41 bytes)"},
-      {"polygon 1 CURV \x01 D", "s.scene:1: bad polygon flags '\\x01'"},
-      {"point 1 0 0", "s.scene:1: point takes ID X Y Z, got 3 values"},
-      {"point 1 0 0 0 0", "s.scene:1: point takes ID X Y Z, got 5 values"},
-      {"point -1 0 0 0", "s.scene:1: bad point ID '-1'"},
-      {"point 4294967296 0 0 0", "s.scene:1: bad point ID '4294967296'"},
-      {"point 1 0 zero 0", "s.scene:1: bad coordinate 'zero'"},
-      {"point 1 0 0 0\npoint 1 1 1 1", "s.scene:2: point 1 declared twice"},
-      {"\n\npolygon 1 CURV 1 Default 9", "s.scene:3: unknown point 9"},
-      {"polygon 1 CURVE 1 Default", "s.scene:1: polygon type must be four ASCII characters, not 'CURVE'"},
-      {"polygon 1 CURV 0x1G Default", "s.scene:1: bad polygon flags '0x1G'"},
-      {"polygon 1 CURV -1 Default", "s.scene:1: bad polygon flags '-1'"},
-      {"polygon 1 CURV 1", "s.scene:1: polygon takes ID TYPE FLAGS SURFACE [POINT-ID ...]"},
-      {"polygon 1 CURV 1 A\npolygon 1 CURV 1 B", "s.scene:2: polygon 1 declared twice"},
-      {"layer 2", "s.scene:1: layer takes NUMBER selected|unselected"},
-      {"layer 2 hidden", "s.scene:1: layer state must be selected or unselected, not 'hidden'"},
-      {"layer x selected", "s.scene:1: bad layer number 'x'"},
-      {"layer 2 selected\nlayer 2 unselected", "s.scene:2: layer 2 declared both selected and unselected"},
-      {"polygon 1 CURV 1 A\nlayer 1 unselected", "s.scene:2: layer 1 declared both selected and unselected"},
-  };
-  for (const auto& c : cases) {
-    Scene scene;
-    std::string error;
-    EXPECT_FALSE(ParseScene(c.text, "s.scene", scene, error)) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
-  }
-}
-
-// LF, CRLF and CR each end a line; a line's number counts them so.
-TEST(Scene, EveryLineEndEndsALine) {
-  const struct {
-    std::string_view text;
-    std::size_t points;
-    const char* error;  // for the statement after the points, or none
-  } cases[] = {
-      {"# comment\rpoint 1 0 0 0\rpoint 2 1 0 0", 2, nullptr},
-      {"# comment\r\npoint 1 0 0 0\r\npoint 2 1 0 0\r\n", 2, nullptr},
-      {"point 1 0 0 0\rpoint 2 1 0 0 # comment\r", 2, nullptr},
-      {"point 1 0 0 0\r\rbogus", 1, "s.scene:3: unknown statement 'bogus'"},
-      {"point 1 0 0 0\r\nbogus", 1, "s.scene:2: unknown statement 'bogus'"},
-      {"point 1 0 0 0\n\rbogus", 1, "s.scene:3: unknown statement 'bogus'"},
-      {"point 1 0 0 0\r\n\r\nbogus", 1, "s.scene:3: unknown statement 'bogus'"},
-      {"\xEF\xBB\xBF\rbogus", 0, "s.scene:2: unknown statement 'bogus'"},
-  };
-  for (const auto& c : cases) {
-    Scene scene;
-    std::string error;
-    EXPECT_EQ(ParseScene(c.text, "s.scene", scene, error), c.error == nullptr) << c.text;
-    if (c.error != nullptr) {
-      EXPECT_EQ(error, c.error) << c.text;
-    } else {
-      EXPECT_EQ(scene.points.size(), c.points) << c.text;
-    }
-  }
 }
 
 // A file is read in blocks of 64 KiB: a CRLF split between two blocks is one
