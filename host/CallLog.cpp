@@ -6,20 +6,20 @@ namespace {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string Number(std::int64_t value) { return std::to_string(value); }
 
-std::string Line(const LookupCall& c) {
-  return "lookup " + Quoted(c.serviceName) + " " + Number(c.useFlag) + (c.found ? " -> found" : " -> null");
+std::string Fields(const LookupCall& c) {
+  return Quoted(c.serviceName) + " " + Number(c.useFlag) + (c.found ? " -> found" : " -> null");
 }
-std::string Line(const BeginCall& c) {
-  return "begin " + Number(c.pointBufferSize) + " " + Number(c.polygonBufferSize) + " " + Number(c.selectionMode) +
+std::string Fields(const BeginCall& c) {
+  return Number(c.pointBufferSize) + " " + Number(c.polygonBufferSize) + " " + Number(c.selectionMode) +
          (c.granted ? " -> edit" : " -> null");
 }
-std::string Line(const ScanCall& c) {
-  return "scan " + Number(c.layers) + " -> " + Number(c.polygonsVisited) + " polygons";
+std::string Fields(const ScanCall& c) {
+  return Number(c.layers) + " -> " + Number(c.polygonsVisited) + " polygons";
 }
-std::string Line(const PointInfoCalls& c) { return "pointinfo " + Number(c.count); }
-std::string Line(const InfoCall& c) { return "info " + Quoted(c.first) + " " + Quoted(c.second); }
-std::string Line(const DoneCall& c) { return "done " + Number(c.errorCode) + " " + Number(c.selectionFlags); }
-std::string Line(const ActivationResult& c) { return "result " + Number(c.result); }
+std::string Fields(const PointInfoCalls& c) { return Number(c.count); }
+std::string Fields(const InfoCall& c) { return Quoted(c.first) + " " + Quoted(c.second); }
+std::string Fields(const DoneCall& c) { return Number(c.errorCode) + " " + Number(c.selectionFlags); }
+std::string Fields(const ActivationResult& c) { return Number(c.result); }
 
 }  // namespace
 
@@ -38,7 +38,16 @@ std::int64_t PointLookups(const CallLog& log) {
 }
 
 std::string TraceLine(const HostCall& call) {
-  return std::visit([](const auto& entry) { return Line(entry); }, call);
+  return std::visit([](const auto& entry) { return std::string(entry.kKind) + " " + Fields(entry); }, call);
+}
+
+bool IsTraceLine(std::string_view line) {
+  const auto startsWith = [line](std::string_view kind) {
+    return line.size() > kind.size() && line.starts_with(kind) && line[kind.size()] == ' ';
+  };
+  // Every kind the log holds, so a new one is a trace line as soon as it is logged.
+  return [&]<typename... Calls>(std::variant<Calls...>*) { return (startsWith(Calls::kKind) || ...); }(
+      static_cast<HostCall*>(nullptr));
 }
 
 }  // namespace curvetally::host

@@ -184,10 +184,10 @@ if [ "$1" = --probe ]; then
   [ -f "$probe" ] || fail "$probe is not built"
   said=$(run "$loader" "$probe" 2>&1 | tr -d '\r')
   status=$?
-  # Wine's own lines ("0123:err:...", "wine: ...") are shown, not counted.
-  own=$(printf '%s\n' "$said" | grep -Ev '^([0-9a-f]{4}:)?(err|warn|fixme|trace):|^wine: ')
-  [ "$own" = "$said" ] || printf '%s\n' "$said" >&2
-  if [ $status -eq 42 ] && [ "$own" = "curvetally-probe ran" ]; then
+  # The probe's line, whole, among whatever Wine adds of its own, which is
+  # shown and not judged.
+  if [ $status -eq 42 ] && grep -qFx 'curvetally-probe ran' <<<"$said"; then
+    [ "$said" = "curvetally-probe ran" ] || printf '%s\n' "$said" >&2
     echo "Wine runs the $bits-bit Windows build ($loader)"
     exit 0
   fi

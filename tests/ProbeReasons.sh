@@ -20,6 +20,17 @@ words="loader: cannot map the program's sections (made up for the test)"
 talking=$work/talking-loader
 printf '#!/bin/sh\necho "%s" >&2\nexit 3\n' "$words" >"$talking"
 chmod +x "$talking"
+# One that says a line of Wine's own first, then runs the real loader: the
+# cases keep such lines apart from the program's (tests/support/Run.cpp).
+real_loader=${!variable:-/usr/lib/wine/wine}
+[ "$bits" = 32 ] || real_loader=${!variable:-/usr/lib/wine/wine64}
+noisy=$work/noisy-loader
+printf '#!/bin/sh
+echo "0123:err:module:a line of Wine'"'"'s own, made up for the test" >&2
+exec "%s" "$@"
+' \
+  "$real_loader" >"$noisy"
+chmod +x "$noisy"
 # One that says the probe's line but returns another status than the probe's.
 impostor=$work/impostor-loader
 printf '#!/bin/sh\necho "curvetally-probe ran"\n' >"$impostor"
@@ -74,5 +85,7 @@ expect "$not_a_program" 0 line "[  SKIPPED ] $describe" env CURVETALLY_WINDOWS_B
 expect "$missing" 0 part "$absent" env CURVETALLY_WINDOWS_BUILD="$build" "$cli_tests" --gtest_filter="$describe"
 expect "$talking" 1 line "$words" env CURVETALLY_WINDOWS_BUILD="$build" "$cli_tests" --gtest_filter="$describe"
 expect "$talking" 1 part "[  FAILED  ] $describe" env CURVETALLY_WINDOWS_BUILD="$build" "$cli_tests" \
+  --gtest_filter="$describe"
+expect "$noisy" 0 line "[  PASSED  ] 1 test." env CURVETALLY_WINDOWS_BUILD="$build" "$cli_tests" \
   --gtest_filter="$describe"
 [ "$failures" -eq 0 ]

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,22 +18,20 @@
 #include "tests/support/Run.h"
 
 namespace curvetally {
-namespace testing {
 
-void PrintTo(const KernelCase& kernel, std::ostream* out) { *out << kernel.name; }
-
-}  // namespace testing
+void PrintTo(const KernelRow& kernel, std::ostream* out) { *out << kernel.name; }
 
 namespace {
 
-// One case per row of the kernel table and per portable width: a kernel
-// this processor cannot run is reported skipped by name, never dropped, and
-// the portable widths run the template's loop at every width here.
-class EveryKernel : public ::testing::TestWithParam<testing::KernelCase> {};
+// One case per row of the kernel table and per portable width, from
+// KernelCases(): a kernel this processor cannot run is reported
+// skipped by name, never dropped, and the portable widths run the
+// template's loop at every width here.
+class EveryKernel : public ::testing::TestWithParam<KernelRow> {};
 
 TEST_P(EveryKernel, EqualsTheScalarForm) {
-  const testing::KernelCase& kernel = GetParam();
-  if (kernel.kernel == nullptr) GTEST_SKIP() << kernel.name << ": " << kernel.notRunHere;
+  const KernelRow& kernel = GetParam();
+  if (KernelFor(kernel) == nullptr) GTEST_SKIP() << kernel.name << ": " << testing::NotRunHere(kernel);
   const testing::KernelComparison comparison = testing::CompareKernelsWithReference({kernel}, 400);
   ASSERT_EQ(comparison.kernels, std::vector<std::string>{kernel.name});
   ASSERT_EQ(comparison.mismatch, "") << "(replay with this seed)";
@@ -40,15 +39,20 @@ TEST_P(EveryKernel, EqualsTheScalarForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, ::testing::ValuesIn(testing::KernelCases()),
-                         [](const ::testing::TestParamInfo<testing::KernelCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<KernelRow>& info) { return std::string(info.param.name); });
 
-TEST(Kernels, EveryRowAndWidthIsACase) {
-  std::vector<std::string> names;
-  for (const testing::KernelCase& kernel : testing::KernelCases()) names.push_back(kernel.name);
-  std::vector<std::string> expected;
-  for (const KernelRow& row : Kernels()) expected.push_back(row.name);
-  for (const char* portable : {"portable2", "portable4", "portable8", "portable16"}) expected.push_back(portable);
-  EXPECT_EQ(names, expected);
+// Every row of the kernel table is a case, whether or not this machine runs
+// it: asked of Google Test's own list of cases, not of KernelCases().
+TEST(Kernels, EveryRowIsACase) {
+  const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+  std::set<std::string> registered;
+  for (int i = 0; i < tests.total_test_suite_count(); ++i) {
+    const ::testing::TestSuite& suite = *tests.GetTestSuite(i);
+    for (int j = 0; j < suite.total_test_count(); ++j)
+      registered.insert(std::string(suite.name()) + "." + suite.GetTestInfo(j)->name());
+  }
+  for (const KernelRow& row : Kernels())
+    EXPECT_TRUE(registered.contains("Kernels/EveryKernel.EqualsTheScalarForm/" + std::string(row.name))) << row.name;
 }
 
 TEST(Kernels, ShippedPathAsksForEachPointOnce) {

@@ -1,6 +1,7 @@
 #include "tests/support/KernelIdentity.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "harness/ReferenceLength.h"
 #include "measure/LaneKernel.h"
@@ -19,34 +20,37 @@ MeasureResult MeasureOn(const host::Scene& scene, const MeasurePath& path) {
   return harness::MeasureInProcess(host, path);
 }
 
+// The weights spread once a batch at width 2, as the 64-bit build's SSE2
+// kernel has them, and at each use at the wider ones, as AVX2, AVX-512 and
+// the 32-bit build's SSE2 have them. No needs: every processor runs them.
+const KernelRow kPortable[] = {
+    {"portable2", "", {}, MeasureBatchLanes<PortableLanes<2, true>>},
+    {"portable4", "", {}, MeasureBatchLanes<PortableLanes<4, false>>},
+    {"portable8", "", {}, MeasureBatchLanes<PortableLanes<8, false>>},
+    {"portable16", "", {}, MeasureBatchLanes<PortableLanes<16, false>>},
+};
+
 }  // namespace
 
-std::vector<KernelCase> KernelCases() {
-  std::vector<KernelCase> cases;
-  for (const KernelRow& row : Kernels()) {
-    const BatchKernel kernel = KernelFor(row);
-    const std::string lacks = "this machine lacks " + std::string(row.feature) + ", or its system does not save its registers";
-    cases.push_back({row.name, kernel, kernel != nullptr ? "" : lacks});
-  }
-  // The weights spread once a batch at width 2, as the 64-bit build's SSE2
-  // kernel has them, and at each use at the wider ones, as AVX2, AVX-512 and
-  // the 32-bit build's SSE2 have them.
-  cases.push_back({"portable2", MeasureBatchLanes<PortableLanes<2, true>>, ""});
-  cases.push_back({"portable4", MeasureBatchLanes<PortableLanes<4, false>>, ""});
-  cases.push_back({"portable8", MeasureBatchLanes<PortableLanes<8, false>>, ""});
-  cases.push_back({"portable16", MeasureBatchLanes<PortableLanes<16, false>>, ""});
+std::vector<KernelRow> KernelCases() {
+  std::vector<KernelRow> cases(Kernels().begin(), Kernels().end());
+  cases.insert(cases.end(), std::begin(kPortable), std::end(kPortable));
   return cases;
 }
 
-KernelComparison CompareKernelsWithReference(const std::vector<KernelCase>& cases, std::uint64_t seeds) {
+std::string NotRunHere(const KernelRow& row) {
+  return "this machine lacks " + std::string(row.feature) + ", or its system does not save its registers";
+}
+
+KernelComparison CompareKernelsWithReference(const std::vector<KernelRow>& cases, std::uint64_t seeds) {
   KernelComparison comparison;
-  std::vector<const KernelCase*> running;
-  for (const KernelCase& one : cases) {
-    if (one.kernel != nullptr) {
+  std::vector<const KernelRow*> running;
+  for (const KernelRow& one : cases) {
+    if (KernelFor(one) != nullptr) {
       running.push_back(&one);
       comparison.kernels.push_back(one.name);
     } else {
-      comparison.notRun.push_back(one.name + " (" + one.notRunHere + ")");
+      comparison.notRun.push_back(one.name + std::string(" (") + NotRunHere(one) + ")");
     }
   }
   comparison.digest = 0xcbf29ce484222325u;  // FNV-1a over the totals' bits
@@ -60,13 +64,13 @@ KernelComparison CompareKernelsWithReference(const std::vector<KernelCase>& case
     const std::uint64_t bits = Bits(reference.total);
     for (int byte = 0; byte < 8; ++byte)
       comparison.digest = (comparison.digest ^ ((bits >> (8 * byte)) & 0xFFu)) * 0x100000001b3u;
-    for (const KernelCase* one : running) {
-      const MeasureResult fast = MeasureOn(scene, testing::KernelPath(one->kernel));
+    for (const KernelRow* one : running) {
+      const MeasureResult fast = MeasureOn(scene, testing::KernelPath(KernelFor(*one)));
       ++comparison.compared;
       if (Bits(fast.total) != bits || fast.fault != reference.fault) {
         char text[160];
         std::snprintf(text, sizeof text, "seed %llu, %s: %.17g, the reference %.17g",
-                      static_cast<unsigned long long>(seed), one->name.c_str(), fast.total, reference.total);
+                      static_cast<unsigned long long>(seed), one->name, fast.total, reference.total);
         comparison.mismatch = text;
         return comparison;
       }

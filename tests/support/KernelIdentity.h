@@ -11,16 +11,15 @@
 
 namespace curvetally::testing {
 
-// One kernel to hold to the reference.
-struct KernelCase {
-  std::string name;        // a row's name, or "portableN" for the template on N portable lanes
-  BatchKernel kernel;      // null when this processor cannot run it
-  std::string notRunHere;  // why not, when kernel is null
-};
+// Every row of Kernels(), in the table's order, then the kernel's template
+// on portable lanes at each vector kernel's width, 2, 4 and 8, and at 16, as
+// rows named "portableN" that every processor runs. Both tables are copied
+// whole: whether this machine runs a row is asked of the row (KernelFor), so
+// none can be left out here.
+std::vector<KernelRow> KernelCases();
 
-// Every row of Kernels(), in the table's order, then the template on
-// portable lanes at each vector kernel's width, 2, 4 and 8, and at 16.
-std::vector<KernelCase> KernelCases();
+// Why this machine does not run `row`, when KernelFor(row) is null.
+std::string NotRunHere(const KernelRow& row);
 
 struct KernelComparison {
   std::vector<std::string> kernels;  // the kernels compared
@@ -32,6 +31,6 @@ struct KernelComparison {
 
 // Scenes RandomCurves(1) ... RandomCurves(seeds) by each case that runs
 // here; stops at the first mismatch.
-KernelComparison CompareKernelsWithReference(const std::vector<KernelCase>& cases, std::uint64_t seeds);
+KernelComparison CompareKernelsWithReference(const std::vector<KernelRow>& cases, std::uint64_t seeds);
 
 }  // namespace curvetally::testing

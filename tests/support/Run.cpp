@@ -155,15 +155,10 @@ Outcome ModuleFile(const RunSetup& setup) {
 #endif
 }
 
-[[maybe_unused]] bool IsTraceLine(const std::string& line) {
-  for (const char* kind : {"lookup ", "begin ", "scan ", "pointinfo ", "info ", "done ", "result "}) {
-    if (line.rfind(kind, 0) == 0) return true;
-  }
-  return false;
-}
-
 // A line of Wine's own (its debug channels, "0123:err:module:..." or
 // "err:virtual:...", and its loader's "wine: ..."): never the program's.
+// The one place that tells them apart; wine.sh's probe looks for its whole
+// line instead.
 [[maybe_unused]] bool IsWineLine(const std::string& line) {
   std::size_t at = 0;
   if (line.size() > 5 && line[4] == ':' && line.find_first_not_of("0123456789abcdef") == 4) at = 5;
@@ -230,7 +225,7 @@ Outcome CommandLine(const RunSetup& setup) {
       continue;
     }
     line = bare;
-    if (!IsTraceLine(line)) {
+    if (!host::IsTraceLine(line)) {
       outcome.err += line + "\n";
       continue;
     }
