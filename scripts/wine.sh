@@ -106,13 +106,14 @@ prefix=$build/wineprefix
 locale=C.UTF-8
 case ${LC_ALL:-} in *.UTF-8 | *.utf8) locale=$LC_ALL ;; esac
 # Debian ships Wine without the preloader that reserves the fixed address of
-# the shared user data, so under a randomised layout the 64-bit loader now
-# and then finds it taken ("failed to map the shared user data: c0000018",
-# about once in 10,000 starts here). Its programs run with the kernel's fixed
-# layout, where that address is always free. The 32-bit loader keeps the
-# randomised one: Debian 13's aborts making a prefix under the fixed layout.
+# the shared user data, so under a randomised layout a loader now and then
+# finds it taken ("failed to map the shared user data: c0000018": about once
+# in 10,000 starts of the 64-bit loader here, and once in making a 32-bit
+# prefix). Wine's programs run with the kernel's fixed layout, where that
+# address is always free; where the system refuses that (a container's
+# filter), as they are.
 fixed_layout=()
-if [ $bits = 64 ] && setarch x86_64 -R true 2>/dev/null; then
+if setarch x86_64 -R true 2>/dev/null; then
   fixed_layout=(setarch x86_64 -R)
 fi
 run() {
