@@ -81,13 +81,16 @@ apt_locked() {
       echo "apt-get $1 failed" >&2
       return 1
     fi
+    # Said before the deadline is looked at, so that whether it is said
+    # depends on the limit alone, not on where a second of the clock falls.
+    [ "$said" = yes ] || [ "$limit" -eq 0 ] ||
+      echo "Waiting up to ${limit} s for another package manager to finish: $lock ..."
+    said=yes
     if [ "$SECONDS" -ge "$deadline" ]; then
       rm -f "$log"
       echo "apt-get $1: $lock, still after ${limit} s (APT_LOCK_WAIT); try again once it has finished" >&2
       return 1
     fi
-    [ "$said" = yes ] || echo "Waiting up to ${limit} s for another package manager to finish: $lock ..."
-    said=yes
     sleep $((deadline - SECONDS < 5 ? deadline - SECONDS : 5))
   done
   rm -f "$log"
