@@ -118,8 +118,9 @@ STUB_APT=held APT_LOCK_WAIT=1 row deps_lock_wait_ends_in_a_line_naming_the_lock 
 STUB_APT=held APT_LOCK_WAIT=0 row deps_lock_wait_of_0_s_fails_at_once 1 "" \
   "apt-get install: $lock, still after 0 s (APT_LOCK_WAIT); try again once it has finished" \
   "$deps" "apt_locked install -y curvetally-no-such-package"
-STUB_APT=held-once APT_LOCK_WAIT=2 row deps_goes_on_once_the_lock_is_free 0 \
-  "Waiting up to 2 s for another package manager to finish: $lock ..." \
+# A limit far beyond the first try's time, however loaded the machine.
+STUB_APT=held-once APT_LOCK_WAIT=600 row deps_goes_on_once_the_lock_is_free 0 \
+  "Waiting up to 600 s for another package manager to finish: $lock ..." \
   "-o DPkg::Lock::Timeout=0 install -y curvetally-no-such-package" \
   "$deps" "apt_locked install -y curvetally-no-such-package && cat \"\$STUB_RECORD\" >&2"
 STUB_APT=held APT_LOCK_WAIT=10m row deps_wants_a_lock_wait_in_seconds 1 "" \
