@@ -18,6 +18,7 @@
 #include "host/Printable.h"
 #include "host/Scene.h"
 #include "host/SimHost.h"
+#include "tests/tools/ToolMain.h"
 #include "module/Activation.h"
 #include "module/HostInterface.h"
 
@@ -31,13 +32,8 @@ const char kUsage[] =
     "error or an example scene that cannot be read.\n"
     "  --help, -h   print this text\n";
 
-// One line on stderr, the tool's name first, and status 2.
-int Refuse(const std::string& what) {
-  std::fprintf(stderr, "curvetally_memory: %s\n", what.c_str());
-  return 2;
-}
-
-int UsageError(const std::string& what) { return Refuse(what + "; see curvetally_memory --help"); }
+using curvetally::tools::Refuse;
+using curvetally::tools::UsageError;
 
 bool ParseCount(const char* text, long& count) {
   char* end = nullptr;
@@ -60,6 +56,8 @@ std::string WithCommas(long value) {
 double MiB(std::int64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
 
 }  // namespace
+
+const char* const curvetally::tools::kToolName = "curvetally_memory";
 
 int main(int argc, char** argv) {
   using namespace curvetally;

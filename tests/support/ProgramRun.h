@@ -26,6 +26,8 @@ struct ProgramSetup {
   Stream out = Stream::captured;
   Stream err = Stream::captured;
   bool pipeSignalIgnored = false;             // SIGPIPE ignored, as some process runners leave it
+
+  bool operator==(const ProgramSetup&) const = default;
 };
 
 struct ProgramRun {

@@ -26,12 +26,8 @@ namespace {
 
 // Whether the setup asks for what only the command line can do.
 bool CommandLineOnly(const RunSetup& setup) {
-  const ProgramSetup plain;
-  const ProgramSetup& p = setup.process;
   return !setup.extraArguments.empty() || setup.sceneless || setup.defaultModule || !setup.hostCommand.empty() ||
-         !p.workDir.empty() || !p.environment.empty() || p.addressSpace != plain.addressSpace ||
-         p.timeoutSeconds != plain.timeoutSeconds || p.out != plain.out || p.err != plain.err ||
-         p.pipeSignalIgnored != plain.pipeSignalIgnored;
+         setup.process != ProgramSetup{};
 }
 
 Outcome Unable(const std::string& why) {

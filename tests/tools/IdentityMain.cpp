@@ -13,6 +13,7 @@
 
 #include "host/Printable.h"
 #include "tests/support/KernelIdentity.h"
+#include "tests/tools/ToolMain.h"
 
 namespace {
 
@@ -34,13 +35,11 @@ bool ParseSeeds(const char* text, long& seeds) {
   return end != text && *end == '\0' && errno == 0 && seeds >= 1;
 }
 
-// One line on stderr, the tool's name first, and status 2.
-int UsageError(const std::string& what) {
-  std::fprintf(stderr, "curvetally-identity: %s; see curvetally-identity --help\n", what.c_str());
-  return 2;
-}
+using curvetally::tools::UsageError;
 
 }  // namespace
+
+const char* const curvetally::tools::kToolName = "curvetally-identity";
 
 int main(int argc, char** argv) {
   using namespace curvetally;

@@ -13,7 +13,7 @@
 #include "host/Printable.h"
 #include "host/RegularFile.h"
 #include "host/SceneNumbers.h"
-#include "tests/tools/Utf8Main.h"
+#include "tests/tools/ToolMain.h"
 
 namespace {
 
@@ -26,13 +26,8 @@ const char kUsage[] =
     "  --help, -h   print this text\n"
     "  --           ends the options: what follows is the FILE, even if it starts with -\n";
 
-// One line on stderr, the tool's name first, and status 2.
-int Refuse(const std::string& what) {
-  std::fprintf(stderr, "curvetally-numbers: %s\n", what.c_str());
-  return 2;
-}
-
-int UsageError(const std::string& what) { return Refuse(what + "; see curvetally-numbers --help"); }
+using curvetally::tools::Refuse;
+using curvetally::tools::UsageError;
 
 int Numbers(int argc, char** argv) {
   using namespace curvetally::host;
@@ -77,4 +72,5 @@ int Numbers(int argc, char** argv) {
 }  // namespace
 
 // A file name in any script reaches the reader intact.
-CURVETALLY_UTF8_MAIN("curvetally-numbers", Numbers)
+const char* const curvetally::tools::kToolName = "curvetally-numbers";
+CURVETALLY_TOOL_MAIN(Numbers)

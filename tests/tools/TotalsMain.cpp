@@ -16,7 +16,7 @@
 #include "host/Printable.h"
 #include "host/Scene.h"
 #include "measure/Kernels.h"
-#include "tests/tools/Utf8Main.h"
+#include "tests/tools/ToolMain.h"
 
 namespace {
 
@@ -31,11 +31,8 @@ const char kUsage[] =
     "  --help, -h   print this text\n"
     "  --           ends the options: what follows are SCENEs, even if they start with -\n";
 
-// One line on stderr, the tool's name first, and status 2.
-int Refuse(const std::string& what) {
-  std::fprintf(stderr, "curvetally-totals: %s\n", what.c_str());
-  return 2;
-}
+using curvetally::tools::Refuse;
+using curvetally::tools::UsageError;
 
 // The kernel table's name for the kernel the command runs here.
 const char* ChosenKernelName() {
@@ -61,10 +58,10 @@ int Totals(int argc, char** argv) {
       return 0;
     }
     if (option != "--kernel")
-      return Refuse("unknown option " + host::Quoted(option) + "; see curvetally-totals --help");
+      return UsageError("unknown option " + host::Quoted(option));
     kernel = true;
   }
-  if (first == argc) return Refuse("no SCENE given; see curvetally-totals --help");
+  if (first == argc) return UsageError("no SCENE given");
   if (kernel) std::printf("kernel %s\n", ChosenKernelName());
   int status = 0;
   for (int i = first; i < argc; ++i) {
@@ -92,4 +89,5 @@ int Totals(int argc, char** argv) {
 }  // namespace
 
 // Scene names in any script reach the reader intact.
-CURVETALLY_UTF8_MAIN("curvetally-totals", Totals)
+const char* const curvetally::tools::kToolName = "curvetally-totals";
+CURVETALLY_TOOL_MAIN(Totals)

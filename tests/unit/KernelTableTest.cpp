@@ -19,11 +19,9 @@ namespace {
 
 // ---- The choice, fed its words ----
 
-enum class Word : std::uint8_t { leaf1Ecx, leaf1Edx, leaf7Ebx, xcr0 };
-
 struct NeededBit {
   const char* what;
-  Word word;
+  std::uint32_t CpuFeatureWords::*word;
   int bit;
   const char* without;  // the kernel run where every other bit of every word is set
 };
@@ -31,23 +29,23 @@ struct NeededBit {
 // Every bit a kernel needs: what -msse2, -mavx2 and -mavx512f let the
 // compiler use, and the state the system must save for the wider registers.
 const NeededBit kNeededBits[] = {
-    {"MMX", Word::leaf1Edx, 23, "scalar"},
-    {"SSE", Word::leaf1Edx, 25, "scalar"},
-    {"SSE2, as on a 32-bit processor before it", Word::leaf1Edx, 26, "scalar"},
-    {"SSE3", Word::leaf1Ecx, 0, "sse2"},
-    {"SSSE3", Word::leaf1Ecx, 9, "sse2"},
-    {"SSE4.1", Word::leaf1Ecx, 19, "sse2"},
-    {"SSE4.2", Word::leaf1Ecx, 20, "sse2"},
-    {"POPCNT", Word::leaf1Ecx, 23, "sse2"},
-    {"OSXSAVE: the system has not turned XSAVE on", Word::leaf1Ecx, 27, "sse2"},
-    {"AVX", Word::leaf1Ecx, 28, "sse2"},
-    {"AVX2", Word::leaf7Ebx, 5, "sse2"},
-    {"AVX-512F", Word::leaf7Ebx, 16, "avx2"},
-    {"XCR0 SSE state", Word::xcr0, 1, "sse2"},
-    {"XCR0 YMM state", Word::xcr0, 2, "sse2"},
-    {"XCR0 opmask state", Word::xcr0, 5, "avx2"},
-    {"XCR0 ZMM_Hi256 state", Word::xcr0, 6, "avx2"},
-    {"XCR0 Hi16_ZMM state", Word::xcr0, 7, "avx2"},
+    {"MMX", &CpuFeatureWords::leaf1Edx, 23, "scalar"},
+    {"SSE", &CpuFeatureWords::leaf1Edx, 25, "scalar"},
+    {"SSE2, as on a 32-bit processor before it", &CpuFeatureWords::leaf1Edx, 26, "scalar"},
+    {"SSE3", &CpuFeatureWords::leaf1Ecx, 0, "sse2"},
+    {"SSSE3", &CpuFeatureWords::leaf1Ecx, 9, "sse2"},
+    {"SSE4.1", &CpuFeatureWords::leaf1Ecx, 19, "sse2"},
+    {"SSE4.2", &CpuFeatureWords::leaf1Ecx, 20, "sse2"},
+    {"POPCNT", &CpuFeatureWords::leaf1Ecx, 23, "sse2"},
+    {"OSXSAVE: the system has not turned XSAVE on", &CpuFeatureWords::leaf1Ecx, 27, "sse2"},
+    {"AVX", &CpuFeatureWords::leaf1Ecx, 28, "sse2"},
+    {"AVX2", &CpuFeatureWords::leaf7Ebx, 5, "sse2"},
+    {"AVX-512F", &CpuFeatureWords::leaf7Ebx, 16, "avx2"},
+    {"XCR0 SSE state", &CpuFeatureWords::xcr0, 1, "sse2"},
+    {"XCR0 YMM state", &CpuFeatureWords::xcr0, 2, "sse2"},
+    {"XCR0 opmask state", &CpuFeatureWords::xcr0, 5, "avx2"},
+    {"XCR0 ZMM_Hi256 state", &CpuFeatureWords::xcr0, 6, "avx2"},
+    {"XCR0 Hi16_ZMM state", &CpuFeatureWords::xcr0, 7, "avx2"},
 };
 
 // Narrowest first.
@@ -63,21 +61,8 @@ int Rank(const std::string& kernel) {
 
 CpuFeatureWords Set(CpuFeatureWords words, const NeededBit& b, bool on) {
   const std::uint32_t mask = std::uint32_t{1} << b.bit;
-  const auto apply = [&](auto& word) { word = on ? word | mask : word & ~mask; };
-  switch (b.word) {
-    case Word::leaf1Ecx:
-      apply(words.leaf1Ecx);
-      break;
-    case Word::leaf1Edx:
-      apply(words.leaf1Edx);
-      break;
-    case Word::leaf7Ebx:
-      apply(words.leaf7Ebx);
-      break;
-    case Word::xcr0:
-      apply(words.xcr0);
-      break;
-  }
+  std::uint32_t& word = words.*b.word;
+  word = on ? word | mask : word & ~mask;
   return words;
 }
 
