@@ -87,14 +87,14 @@ class Cli : public ::testing::Test {
 // way to start it.
 testing::Outcome RunHost(const std::vector<std::string>& arguments, const ProgramSetup& process = {},
                          const std::vector<std::string>& host = {}) {
-  testing::RunSetup setup;
+  testing::CommandLineSetup setup;
   setup.sceneless = true;
   setup.trace = false;
   setup.defaultModule = true;
   setup.extraArguments = arguments;
   setup.process = process;
   setup.hostCommand = host;
-  return testing::Run(testing::Route::commandLine, setup);
+  return testing::Run(setup);
 }
 
 // The trace of one run of examples/five-points.scene on a host that serves
@@ -122,7 +122,7 @@ std::string Example(const char* name) { return std::string(CURVETALLY_SOURCE_DIR
 // stderr, the exit status, and where a row says so each activation's trace.
 struct Row {
   std::string name;
-  testing::RunSetup setup;
+  testing::CommandLineSetup setup;
   int status;
   std::string out;
   std::string err = "";
@@ -131,7 +131,7 @@ struct Row {
 
 void Holds(const Row& row) {
   SCOPED_TRACE(row.name);
-  const Outcome run = testing::Run(testing::Route::commandLine, row.setup);
+  const Outcome run = testing::Run(row.setup);
   ASSERT_EQ(run.error, "");
   EXPECT_EQ(run.status, row.status) << run.err;
   EXPECT_EQ(run.out, row.out);
@@ -145,13 +145,13 @@ void Holds(const Row& row) {
   }
 }
 
-testing::RunSetup Scene(const std::string& file) {
-  testing::RunSetup setup;
+testing::CommandLineSetup Scene(const std::string& file) {
+  testing::CommandLineSetup setup;
   setup.sceneFile = std::string(CURVETALLY_SOURCE_DIR "/examples/") + file;
   return setup;
 }
 
-testing::RunSetup With(testing::RunSetup setup, const std::function<void(testing::RunSetup&)>& change) {
+testing::CommandLineSetup With(testing::CommandLineSetup setup, const std::function<void(testing::CommandLineSetup&)>& change) {
   change(setup);
   return setup;
 }
@@ -201,8 +201,8 @@ TEST_F(Cli, EveryOptionDoesWhatItsRowSays) {
                 fs::copy_options::overwrite_existing);
   const std::string total = Shown("14.313727 m");
   const std::string silent = "curvetally-host: the command showed no message; result ";
-  const testing::RunSetup five = Scene("five-points.scene");
-  using S = testing::RunSetup;
+  const testing::CommandLineSetup five = Scene("five-points.scene");
+  using S = testing::CommandLineSetup;
   const auto options = [](std::vector<std::string> arguments) {
     return [arguments](S& s) { s.extraArguments = arguments; };
   };

@@ -514,24 +514,49 @@ Lines ExpectedTrace(const Row& row, const std::string& fetchedText) {
   return lines;
 }
 
-// The run the row asks for, with `failure` armed at load or for the first
-// activation: the row's activation, its second when it runs twice, and the
-// next with memory to spare.
-testing::RunSetup SetupOf(const Row& row, const testing::AllocationFailure& failure) {
+// What every route can make of the row: its scene, its host, its runs: the
+// row's activation, its second when it runs twice, and the next with memory
+// to spare.
+testing::RunSetup SharedSetupOf(const Row& row) {
   testing::RunSetup setup;
   setup.scene = SceneOf(row.scene);
   setup.host = row.host;
   setup.activations = 1 + (row.twice ? 1 : 0) + (row.next != nullptr ? 1 : 0);
-  if (row.fail.when == Fail::atLoad) setup.failAtLoad = failure;
-  if (row.fail.when == Fail::inRun) setup.failInRun = failure;
+  return setup;
+}
+
+bool HandsOverAsIs(const Polygons& p) {
+  return p.count == kAsListed && !p.nullPoints && !p.arrayForNone && !p.longArray && !p.nullSurface;
+}
+
+// The row's run by `route`, with `fault` armed for the module file. Only the
+// module file's route hands records over as the row bends them and fails
+// allocations; a row that asks for either by another route is refused.
+testing::Outcome RunRow(const Row& row, Route route, const testing::Fault& fault) {
+  if (route != Route::moduleFile) {
+    if (!HandsOverAsIs(row.scene) || row.fail.when != Fail::never)
+      return {.error = std::string("only the module file's route bends records and fails allocations, not ") +
+                       testing::RouteName(route)};
+    return testing::Run(route, SharedSetupOf(row));
+  }
+  testing::ModuleFileSetup setup;
+  static_cast<testing::RunSetup&>(setup) = SharedSetupOf(row);
+  if (row.fail.when != Fail::never) {
+    setup.fault = fault;
+    setup.fault.from = row.fail.when == Fail::atLoad ? testing::CountFrom::load : testing::CountFrom::firstRun;
+  }
   const Polygons polygons = row.scene;
-  if (polygons.count != kAsListed || polygons.nullPoints || polygons.arrayForNone || polygons.longArray ||
-      polygons.nullSurface) {
-    setup.polygonHook = [polygons](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
+  if (!HandsOverAsIs(polygons)) {
+    setup.here.polygonHook = [polygons](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
       if (index == static_cast<std::size_t>(polygons.odd)) HandOver(polygons, info);
     };
   }
-  return setup;
+  return testing::Run(setup);
+}
+
+// The n-th allocation failed, and with `andLater` every one after it.
+testing::Fault Nth(std::int64_t n, bool andLater) {
+  return {andLater ? testing::FaultKind::fromThenOn : testing::FaultKind::once, n};
 }
 
 // Runs the row by `route` with `failure` and holds what the host saw to it.
@@ -539,13 +564,13 @@ testing::RunSetup SetupOf(const Row& row, const testing::AllocationFailure& fail
 // failure.failAt allocations. A sweep's run past the last allocation
 // injects none and is held only to what every run keeps (no exception, no
 // violation, nothing left after unload), not to the row's failed outcome.
-bool Check(const Row& row, Route route, const testing::AllocationFailure& failure, bool sweeping = false) {
-  const testing::Outcome seen = testing::Run(route, SetupOf(row, failure));
+bool Check(const Row& row, Route route, const testing::Fault& fault, bool sweeping = false) {
+  const testing::Outcome seen = RunRow(row, route, fault);
   if (!seen.error.empty()) {
     ADD_FAILURE() << seen.error;
     return false;
   }
-  const bool injected = seen.allocations >= failure.failAt;
+  const bool injected = fault.kind == testing::FaultKind::blocksOver || seen.allocations >= fault.n;
   EXPECT_EQ(seen.violation, "");
   for (const testing::Activation& a : seen.activations) EXPECT_EQ(a.escaped, "") << "an exception left ActivateCommand";
   if (route == Route::moduleFile) {
@@ -600,23 +625,23 @@ void Holds(const Row& row) {
   for (const Route route : row.routes) {
     SCOPED_TRACE(std::string("by ") + testing::RouteName(route));
     if (row.fail.at >= 0) {
-      Check(row, route, {row.fail.at, row.fail.andLater});
+      Check(row, route, Nth(row.fail.at, row.fail.andLater));
       continue;
     }
     // The run's own allocations, healthy and with every point served.
     Row healthy = row;
     healthy.host.missingPoints.clear();
     healthy.fail = {};
-    const testing::Outcome plain = testing::Run(route, SetupOf(healthy, {}));
+    const testing::Outcome plain = RunRow(healthy, route, {});
     ASSERT_GT(plain.allocations, 0) << "the run allocates nothing";
     if (row.fail.at == kLast) {
-      Check(row, route, {plain.allocations, row.fail.andLater});
+      Check(row, route, Nth(plain.allocations, row.fail.andLater));
     } else if (row.fail.at == kLargest) {
-      Check(row, route, {.largestBlock = static_cast<std::size_t>(plain.largestBlock) - 1});
+      Check(row, route, {testing::FaultKind::blocksOver, plain.largestBlock - 1});
     } else {
       const std::int64_t injected = testing::FailEachAllocationInTurn([&](std::int64_t n) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " failed");
-        return Check(row, route, {n, row.fail.andLater}, true) && !::testing::Test::HasFailure();
+        return Check(row, route, Nth(n, row.fail.andLater), true) && !::testing::Test::HasFailure();
       });
       EXPECT_EQ(injected, plain.allocations) << "the blocks refused in turn";
     }

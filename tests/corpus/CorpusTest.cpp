@@ -113,9 +113,9 @@ TEST_F(Corpus, TotalsHaveTheReferenceBits) {
 
 TEST_F(Corpus, HostShowsTheReferenceText) {
   for (const Expected& row : rows) {
-    testing::RunSetup setup;
+    testing::CommandLineSetup setup;
     setup.sceneFile = row.scene;
-    const testing::Outcome run = testing::Run(testing::Route::commandLine, setup);
+    const testing::Outcome run = testing::Run(setup);
     EXPECT_EQ(run.status, 0) << row.scene << ": " << run.error << run.err;
     ASSERT_EQ(run.activations.size(), 1u) << row.scene << ": " << run.error << run.err;
     EXPECT_EQ(testing::Describe(run.activations[0]), testing::DescribeReport(row.text)) << row.scene;

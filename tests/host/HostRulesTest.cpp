@@ -148,12 +148,12 @@ class HostRules : public ::testing::TestWithParam<Row> {
 
 TEST_P(HostRules, Holds) {
   const Row& row = GetParam();
-  testing::RunSetup setup;
+  testing::CommandLineSetup setup;
   setup.sceneless = Describes(row);
   if (!setup.sceneless) setup.sceneFile = CURVETALLY_SOURCE_DIR "/examples/five-points.scene";
   setup.module = RoguePath(row.module);
   setup.extraArguments = row.options;
-  const testing::Outcome outcome = testing::Run(testing::Route::commandLine, setup);
+  const testing::Outcome outcome = testing::Run(setup);
   ASSERT_EQ(outcome.error, "");
   EXPECT_EQ(outcome.status, row.status);
   EXPECT_EQ(outcome.out, row.out);

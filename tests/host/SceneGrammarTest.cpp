@@ -35,9 +35,9 @@ TEST_P(SceneGrammar, HostAndReferenceAgree) {
   std::ofstream(scene, std::ios::binary) << row.text;
   const std::string line = row.refusal.substr(0, row.refusal.find(':'));
 
-  testing::RunSetup setup;
+  testing::CommandLineSetup setup;
   setup.sceneFile = scene;
-  const testing::Outcome host = testing::Run(testing::Route::commandLine, setup);
+  const testing::Outcome host = testing::Run(setup);
   ASSERT_EQ(host.error, "");
   if (row.total.empty()) {
     EXPECT_EQ(host.status, 2) << "the host";

@@ -19,13 +19,13 @@ using host::SimHost;
 using Lines = std::vector<std::string>;
 
 TEST(Activation, MessageServiceHoldsTheLatestAnswer) {
-  testing::RunSetup bound;
+  testing::InProcessSetup bound;
   bound.host = {.missingServices = {"File Request"}};
-  testing::Run(testing::Route::inProcess, bound);
+  testing::Run(bound);
   EXPECT_NE(MessageService, nullptr);
-  testing::RunSetup lacking;
+  testing::InProcessSetup lacking;
   lacking.host = {.missingServices = {"Info Messages 2"}};
-  testing::Run(testing::Route::inProcess, lacking);
+  testing::Run(lacking);
   EXPECT_EQ(MessageService, nullptr);
 }
 

@@ -56,9 +56,9 @@ TEST(Kernels, EveryRowIsACase) {
 }
 
 TEST(Kernels, ShippedPathAsksForEachPointOnce) {
-  testing::RunSetup setup;
+  testing::InProcessSetup setup;
   setup.scene = testing::SceneOf({{{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}}, 13}, {{{0, 0, 0}}}});
-  const testing::Outcome run = testing::Run(testing::Route::inProcess, setup);
+  const testing::Outcome run = testing::Run(setup);
   ASSERT_EQ(run.activations.size(), 1u) << run.error;
   // The one-point curve has no segment and costs nothing.
   EXPECT_EQ(run.activations[0].fetched, (std::vector<std::uint32_t>{0, 1, 2, 3}));

@@ -15,7 +15,8 @@
 namespace curvetally::testing {
 namespace {
 
-AllocationFailure failure;
+Fault failure;
+std::function<void()> onRefusal;
 bool armed = false;
 bool refused = false;
 std::int64_t allocations = 0;
@@ -39,8 +40,25 @@ bool FromModule(const void* caller) {
 
 }  // namespace
 
-void ArmAllocationFailure(AllocationFailure f) {
-  failure = std::move(f);
+std::string FaultName(const Fault& fault) {
+  const std::string n = std::to_string(fault.n);
+  const std::string counted = fault.from == CountFrom::load ? " from the load" : " of the run";
+  switch (fault.kind) {
+    case FaultKind::none:
+      return "no fault";
+    case FaultKind::once:
+      return "allocation " + n + counted;
+    case FaultKind::fromThenOn:
+      return "allocation " + n + counted + " and every later one";
+    case FaultKind::blocksOver:
+      return "every block over " + n + " bytes";
+  }
+  return "?";
+}
+
+void ArmAllocationFailure(const Fault& fault, std::function<void()> onFirstRefusal) {
+  failure = fault;
+  onRefusal = std::move(onFirstRefusal);
   allocations = 0;
   largest = 0;
   refused = false;
@@ -66,6 +84,8 @@ namespace curvetally::harness {
 using testing::allocations;
 using testing::armed;
 using testing::failure;
+using testing::FaultKind;
+using testing::onRefusal;
 using testing::FromModule;
 using testing::largest;
 using testing::liveBlocks;
@@ -76,12 +96,23 @@ bool AllocationAllowed(const BlockRequest& request) {
   ++allocations;
   if (request.size > largest) largest = request.size;
   if (!armed) return true;
-  const bool allowed =
-      (failure.largestBlock == 0 || request.size <= failure.largestBlock) &&
-      (failure.failAt == 0 || (allocations != failure.failAt && !(failure.failLater && allocations > failure.failAt)));
+  bool allowed = true;
+  switch (failure.kind) {
+    case FaultKind::none:
+      break;
+    case FaultKind::once:
+      allowed = allocations != failure.n;
+      break;
+    case FaultKind::fromThenOn:
+      allowed = allocations < failure.n;
+      break;
+    case FaultKind::blocksOver:
+      allowed = request.size <= static_cast<std::size_t>(failure.n);
+      break;
+  }
   if (!allowed && !refused) {
     refused = true;
-    if (failure.onFirstRefusal) failure.onFirstRefusal();
+    if (onRefusal) onRefusal();
   }
   return allowed;
 }

@@ -10,20 +10,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace curvetally::testing {
 
-struct AllocationFailure {
-  std::int64_t failAt = 0;       // the first of the module's allocations to fail, from 1; 0: none
-  bool failLater = false;        // fail every one after it too
-  std::size_t largestBlock = 0;  // refuse every block of more bytes, as a fragmented address space does; 0: no limit
-  // Called once, at the first block refused; it runs inside operator new, so
-  // it must not allocate.
-  std::function<void()> onFirstRefusal;
+// The faults the host's process can meet, as data: what fails, from which
+// allocation or above which size.
+enum class FaultKind : std::uint8_t {
+  none,
+  once,        // the n-th of the module's allocations fails, the later ones are served: a passing shortage
+  fromThenOn,  // the n-th and every later one fail: an exhausted heap
+  blocksOver,  // every block of more than n bytes fails, as a fragmented address space refuses what it cannot place
 };
 
-// Starts counting the module's allocations from zero and failing as told.
-void ArmAllocationFailure(AllocationFailure failure);
+// Where the module's allocations are counted from, 1 the first.
+enum class CountFrom : std::uint8_t { firstRun, load };
+
+struct Fault {
+  FaultKind kind = FaultKind::none;
+  std::int64_t n = 0;
+  CountFrom from = CountFrom::firstRun;
+};
+
+// The fault in words, for a case's name and its failure messages:
+// "allocation 3 of the run", "allocation 3 from the load and every later
+// one", "every block over 4096 bytes".
+std::string FaultName(const Fault& fault);
+
+// Starts counting the module's allocations from zero and failing as
+// `fault` says. `onFirstRefusal` is called once, at the first block refused;
+// it runs inside operator new, so it must not allocate.
+void ArmAllocationFailure(const Fault& fault, std::function<void()> onFirstRefusal = {});
 void DisarmAllocationFailure();
 
 // The module's allocations since the last arm, failed ones included.

@@ -1,16 +1,22 @@
 // The one way the tests run the command: a scene, the host's settings and
 // the faults to inject go in; everything a host can see of the run comes
-// out. Each run goes by one of three routes:
-//   inProcess    the command's objects linked into the test program, through
-//                the harness's in-process runner: the total's bits, a forced
-//                kernel or the reference measurement;
-//   moduleFile   the real module file, loaded as the host loads it, into the
-//                simulated host in this process: failed allocations, the
-//                blocks the module holds, the records the host hands over;
-//   commandLine  curvetally-host as a user runs it, with --trace (under Wine
-//                for a Windows build, CURVETALLY_WINDOWS_BUILD).
-// A route a program was not built for, or a setting a route cannot make,
-// gives an Outcome whose `error` says so: nothing is silently left out.
+// out. Each run goes by one of three routes, each with the settings only it
+// can make, so that asking a route for another's does not compile:
+//   InProcessSetup    the command's objects linked into the test program,
+//                     through the harness's in-process runner: the total's
+//                     bits, a forced kernel or the reference measurement;
+//   ModuleFileSetup   the real module file in a session as the host keeps
+//                     one (host/ModuleSession.h), against the simulated host
+//                     in this process: failed allocations, the blocks the
+//                     module holds, the records the host hands over;
+//   CommandLineSetup  curvetally-host as a user runs it, with --trace (under
+//                     Wine for a Windows build, CURVETALLY_WINDOWS_BUILD).
+// A table that runs one row by several routes holds only what every route
+// can make (RunSetup) and picks the route by its Route value. Of the host's
+// settings, the two only the simulated host in this process can make
+// (missingPoints, missingBorrowed) are refused by the command line with one
+// message naming the setting. Each route is a source of its own in
+// tests/support/routes/.
 #pragma once
 
 #include <cstdint>
@@ -33,31 +39,46 @@ const char* RouteName(Route route);
 // callback gets it (host::SimHost::polygonHook).
 using PolygonHook = std::function<void(std::size_t index, PolygonInfo&, std::vector<PointId>&)>;
 
+// What every route can make.
 struct RunSetup {
   host::Scene scene;
   std::string sceneFile;  // when set, this file is the scene, as a user names it (the scene above is unused)
   host::HostSettings host;
-  int activations = 1;  // in one load; the faults are armed for the first only
-  // Module file: the module's allocations failed from before the load
-  // through the first activation, or from the first activation's start.
-  AllocationFailure failAtLoad;
-  AllocationFailure failInRun;
-  PolygonHook polygonHook;       // in-process and module file
-  harness::MeasurePath measure;  // in-process: the measurement in the command's place
-  std::string module;            // module file and command line: another module file than the command's
-  // The command line, as a user gives it: the host's own options, then
-  // "-- SCENE" (the scene file, or the scene above written to one). Every
-  // argument reaches the host as it stands.
+  int activations = 1;  // in one load; a fault is armed for the first only
+};
+
+// The routes that run the simulated host in this process.
+struct InThisProcess {
+  PolygonHook polygonHook;
+  // Called before each activation, from 0, so a case can change what the
+  // host hands over from one run to the next.
+  std::function<void(int activation)> beforeActivation;
+};
+
+struct InProcessSetup : RunSetup {
+  InThisProcess here;
+  harness::MeasurePath measure;  // the measurement in the command's place
+};
+
+struct ModuleFileSetup : RunSetup {
+  InThisProcess here;
+  Fault fault;         // the module's allocations failed, counted from the load or the first activation's start
+  std::string module;  // another module file than the command's
+};
+
+// The command line, as a user gives it: the host's own options, then
+// "-- SCENE" (the scene file, or the scene written to one). Every argument
+// reaches the host as it stands.
+struct CommandLineSetup : RunSetup {
+  std::string module;                       // another module file than the command's
   std::vector<std::string> extraArguments;  // more arguments, before the scene
   bool sceneless = false;                   // no "-- SCENE" at all: the arguments say everything
   bool trace = true;                        // --trace, its lines read into each activation's trace
   bool defaultModule = false;               // no --module: the host finds its own
   std::vector<std::string> hostCommand;     // another way to start the host (a copy elsewhere, a launcher)
   ProgramSetup process;                     // its folder, environment, limits and where its output goes
-  // In-process and module file: called before each activation, from 0, so a
-  // case can change what the host hands over from one run to the next.
-  std::function<void(int activation)> beforeActivation;
 };
+
 
 // One activation as the host saw it.
 struct Activation {
@@ -70,7 +91,7 @@ struct Activation {
 };
 
 struct Outcome {
-  std::string error;  // the run could not be made as asked: why; nothing else is then set
+  std::string error;  // the run could not be made (a scene that does not load, a module that does not open): why
   std::vector<Activation> activations;
   std::string violation;                                   // the first protocol rule the module broke, if any
   MeasureResult measured{0.0, MeasureFault::editRefused};  // in-process: the last activation's measurement
@@ -87,6 +108,10 @@ struct Outcome {
   std::string wine;  // Wine's own lines on stderr (its debug channels, its loader), printed with the test's output
 };
 
+Outcome Run(const InProcessSetup& setup);
+Outcome Run(const ModuleFileSetup& setup);
+Outcome Run(const CommandLineSetup& setup);
+// What every route can make, by the route `route`.
 Outcome Run(Route route, const RunSetup& setup);
 
 // The measurement of one in-process run of `scene` on a host set up as

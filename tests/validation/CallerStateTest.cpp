@@ -26,7 +26,6 @@ namespace {
 
 #if defined(__i386__) || defined(__x86_64__)
 
-using testing::Route;
 
 // MXCSR's control bits: rounding, flush-to-zero, denormals-are-zero and the
 // exception masks; the flags below them are left out, which the host's own
@@ -81,18 +80,18 @@ class CallerStates : public ::testing::TestWithParam<CallerState> {
   // One run with the row's state set just before the activation; the SSE
   // control word the host's scan found (0 when it was not called) and the
   // caller's state after it, before this process's own is put back.
-  testing::Outcome RunUnder(testing::RunSetup setup, unsigned& inScan, unsigned& after, int& roundingAfter) {
+  testing::Outcome RunUnder(testing::ModuleFileSetup setup, unsigned& inScan, unsigned& after, int& roundingAfter) {
     const CallerState& state = GetParam();
     inScan = 0;
-    setup.polygonHook = [&inScan](std::size_t, PolygonInfo&, std::vector<PointId>&) {
+    setup.here.polygonHook = [&inScan](std::size_t, PolygonInfo&, std::vector<PointId>&) {
       if (inScan == 0) inScan = SseControl();
     };
-    setup.beforeActivation = [&state](int) {
+    setup.here.beforeActivation = [&state](int) {
       ASSERT_EQ(std::fesetround(state.rounding), 0);
       _mm_setcsr(_mm_getcsr() | state.set);
       ASSERT_EQ(Hex(SseControl()), Hex(state.control)) << "the row's state as set";
     };
-    const testing::Outcome run = testing::Run(Route::moduleFile, setup);
+    const testing::Outcome run = testing::Run(setup);
     after = SseControl();
     roundingAfter = std::fegetround();
     std::fesetenv(&start_);
@@ -108,7 +107,7 @@ TEST_P(CallerStates, TheReferenceTotalAndTheCallersStateBack) {
   for (const char* file : kScenes) {
     const testing::Expected row = testing::ManifestRow(CURVETALLY_SOURCE_DIR "/tests/corpus/manifest.txt", file);
     ASSERT_FALSE(row.text.empty()) << file;
-    testing::RunSetup setup;
+    testing::ModuleFileSetup setup;
     setup.sceneFile = row.scene;
     unsigned inScan = 0, after = 0;
     int roundingAfter = -1;
@@ -130,7 +129,7 @@ TEST_P(CallerStates, TheCallersStateBackOnEveryOtherEnd) {
       {"the edit refused", {.refuseEdit = true}, testing::DescribeReport(testing::kEditRefused)},
   };
   for (const OtherEnd& end : ends) {
-    testing::RunSetup setup;
+    testing::ModuleFileSetup setup;
     setup.scene = testing::SceneOf({{{{0, 0, 0}, {1, 2, 0.5}, {3, 1, -1}}}});
     setup.host = end.host;
     unsigned inScan = 0, after = 0;

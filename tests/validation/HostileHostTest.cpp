@@ -48,9 +48,9 @@ class HostileHost : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileHost, EndsSoundly) {
   const HostileCase& c = GetParam();
-  testing::RunSetup setup;
+  testing::InProcessSetup setup;
   setup.scene = testing::SceneOf({{c.first}, {{{10, 0, 0}, {11, 0, 0}}}});
-  const testing::Outcome run = testing::Run(testing::Route::inProcess, setup);
+  const testing::Outcome run = testing::Run(setup);
   ASSERT_EQ(run.activations.size(), 1u) << run.error;
   EXPECT_EQ(testing::Describe(run.activations[0]), testing::DescribeReport(c.message));
   EXPECT_EQ(run.violation, "");

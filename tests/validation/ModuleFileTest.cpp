@@ -26,7 +26,6 @@ namespace curvetally {
 namespace {
 
 using testing::kOutOfMemory;
-using testing::Route;
 
 // How one point of the sweep ended, as its process's exit status.
 enum SweepEnd : int {
@@ -39,11 +38,11 @@ enum SweepEnd : int {
 // with `failLater`), then runs it normally and unloads it. Runs in a death
 // test's child process, so a crash fails just this point.
 int SweepPoint(const host::Scene& scene, const std::string& expected, std::int64_t n, bool failLater) {
-  testing::RunSetup setup;
+  testing::ModuleFileSetup setup;
   setup.scene = scene;
   setup.activations = 2;
-  setup.failInRun = {n, failLater};
-  const testing::Outcome run = testing::Run(Route::moduleFile, setup);
+  setup.fault = {failLater ? testing::FaultKind::fromThenOn : testing::FaultKind::once, n};
+  const testing::Outcome run = testing::Run(setup);
   if (!run.error.empty() || run.activations.size() != 2) {
     std::fprintf(stderr, "the run was not made: %s\n", run.error.c_str());
     return kUnsound;
@@ -105,12 +104,12 @@ long ResidentKiB() {
 }
 
 TEST(ModuleFile, LoadCyclesLeaveNothingBehind) {
-  testing::RunSetup setup;
+  testing::ModuleFileSetup setup;
   setup.scene = testing::SceneOf({{{{0, 0, 0}, {1, 2, 0.5}, {3, 1, -1}, {4, 4, 2}, {6, 0, 1}}}});
   long residentAt10 = 0;
   constexpr int kCycles = 1000;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
-    const testing::Outcome run = testing::Run(Route::moduleFile, setup);
+    const testing::Outcome run = testing::Run(setup);
     ASSERT_EQ(run.activations.size(), 1u) << run.error;
     ASSERT_EQ(testing::Describe(run.activations[0]), testing::DescribeReport("14.313727 m")) << "cycle " << cycle;
     ASSERT_FALSE(run.stayedLoaded) << "the module stayed loaded after cycle " << cycle;
@@ -169,7 +168,7 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
     expected.push_back(text);
   }
   ASSERT_EQ(expected.size(), curves.size() + 1) << reference.out;
-  testing::RunSetup setup;
+  testing::ModuleFileSetup setup;
   setup.scene = scene;
   constexpr int kActivations = 10000;
   setup.activations = kActivations;
@@ -180,11 +179,11 @@ TEST(ModuleFile, ManyActivationsOverGrowingAndShrinkingSelections) {
     selected.push_back(static_cast<std::size_t>((state >> 33) % (curves.size() + 1)));
   }
   int activation = 0;
-  setup.beforeActivation = [&activation](int a) { activation = a; };
-  setup.polygonHook = [&](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
+  setup.here.beforeActivation = [&activation](int a) { activation = a; };
+  setup.here.polygonHook = [&](std::size_t index, PolygonInfo& info, std::vector<PointId>&) {
     if (index >= selected[static_cast<std::size_t>(activation)]) info.flags &= ~kPolygonSelected;
   };
-  const testing::Outcome outcome = testing::Run(Route::moduleFile, setup);
+  const testing::Outcome outcome = testing::Run(setup);
   ASSERT_EQ(outcome.activations.size(), static_cast<std::size_t>(kActivations)) << outcome.error;
   for (int run = 0; run < kActivations; ++run) {
     const testing::Activation& a = outcome.activations[static_cast<std::size_t>(run)];

@@ -64,11 +64,11 @@ TEST(Sessions, EachHostBehaviourInTurnLeavesTheNextRunRight) {
     for (std::size_t b = 0; b < Behaviours().size(); ++b) {
       const Behaviour& behaviour = Behaviours()[b];
       const std::size_t s = (round + b) % scenes.size();
-      testing::RunSetup setup;
+      testing::InProcessSetup setup;
       setup.scene = scenes[s];
       setup.host = behaviour.settings;
       setup.activations = 2;
-      const testing::Outcome run = testing::Run(testing::Route::inProcess, setup);
+      const testing::Outcome run = testing::Run(setup);
       ASSERT_EQ(run.activations.size(), 2u) << run.error;
       const std::string expected = behaviour.shown == kTotal ? totals[s] : behaviour.shown;
       for (std::size_t activation = 0; activation < 2; ++activation) {
