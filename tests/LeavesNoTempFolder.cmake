@@ -3,7 +3,7 @@
 # number no process has: above any pid_max). -DTESTS=the cli_tests program -DFOLDER=an empty folder for TMPDIR
 # [-DFILTER=the cases to run, a Google Test filter]
 if(NOT FILTER)
-  set(FILTER Cli.ErrorsNameTheFile)
+  set(FILTER Rows/Cli.Holds/error_*)
 endif()
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})

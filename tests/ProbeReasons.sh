@@ -40,7 +40,7 @@ fresh=$work/fresh-build
 mkdir -p "$fresh/bin"
 cp "$build/windows-processor.txt" "$fresh/"
 cp "$build/bin/curvetally-probe.exe" "$fresh/bin/"
-describe=Cli.ExamplesPrintTheirTotals
+describe=Rows/Cli.Holds/example_five_points
 refused="the $bits-bit Windows build cannot run here: this machine does not run $bits-bit programs ($not_a_program: Exec format error)"
 absent="the $bits-bit Windows build cannot run here: Wine's $bits-bit loader $missing is missing"
 
