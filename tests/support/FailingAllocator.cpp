@@ -70,11 +70,7 @@ std::int64_t ModuleAllocations() { return allocations; }
 std::size_t LargestModuleBlock() { return largest; }
 std::int64_t LiveModuleBlocks() { return liveBlocks; }
 
-std::int64_t FailEachAllocationInTurn(const std::function<bool(std::int64_t n)>& point) {
-  std::int64_t n = 1;
-  while (point(n)) ++n;
-  return n - 1;
-}
+bool BlockRefused() { return refused; }
 
 }  // namespace curvetally::testing
 

@@ -4,7 +4,8 @@
 // does. The module's allocations are the blocks asked for by code of the
 // module file (CURVETALLY_MODULE_FILE) loaded into this program, which
 // exports its symbols, so the module binds to them; the program's own blocks
-// are never failed. Also counts the module's blocks still held.
+// are never failed. Also counts the module's blocks still held. The cases
+// that fail them go through the fault driver (tests/support/FaultDriver.h).
 #pragma once
 
 #include <cstddef>
@@ -49,13 +50,7 @@ std::int64_t ModuleAllocations();
 std::size_t LargestModuleBlock();
 // The module's blocks allocated and not yet released.
 std::int64_t LiveModuleBlocks();
-
-// The one sweep of failed allocations, SQLite's way: for n = 1, 2, ... calls
-// `point(n)`, which runs the case with the module's n-th allocation failed
-// (arming the failure itself, where the case needs it: at load, for the run,
-// in a child process), until a point answers false: its run made fewer than
-// n allocations, so it injected no failure, or it went wrong (the point has
-// said how). Returns the number of points that injected a failure and held.
-std::int64_t FailEachAllocationInTurn(const std::function<bool(std::int64_t n)>& point);
+// Whether a block of the module was refused since the last arm.
+bool BlockRefused();
 
 }  // namespace curvetally::testing

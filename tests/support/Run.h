@@ -100,6 +100,7 @@ struct Outcome {
   std::int64_t largestBlock = 0;         // the largest block the module asked for in the first activation
   std::int64_t leftAfterUnload = 0;      // the module's blocks left after the unload
   bool stayedLoaded = false;             // the module file still mapped after the unload
+  std::uintptr_t startValue = 0;         // what the start hook returned, for the end hook
   std::int64_t fetchedAfterRefusal = 0;  // points asked for after the first allocation refused
   // Command line:
   int status = -1;

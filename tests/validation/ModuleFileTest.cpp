@@ -3,19 +3,18 @@
 // the host, show the right total or say it could not, keep its queue sound
 // for the next run, and leave nothing behind when it is unloaded.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <valgrind/valgrind.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "tests/support/CommandTexts.h"
 #include "tests/support/FailingAllocator.h"
+#include "tests/support/FaultDriver.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/Manifest.h"
 #include "tests/support/ModuleFile.h"
@@ -27,41 +26,33 @@ namespace {
 
 using testing::kOutOfMemory;
 
-// How one point of the sweep ended, as its process's exit status.
-enum SweepEnd : int {
-  kSound = 0,   // the failure was injected and everything held
-  kPastTheEnd,  // the run made fewer than n allocations: the sweep is done
-  kUnsound,     // the child said on stderr what went wrong
-};
-
-// Loads the module, runs it with allocation n failed (and every later one
-// with `failLater`), then runs it normally and unloads it. Runs in a death
-// test's child process, so a crash fails just this point.
-int SweepPoint(const host::Scene& scene, const std::string& expected, std::int64_t n, bool failLater) {
+// Loads the module, runs it with `fault`, then runs it normally and unloads
+// it: the run with the fault shows that it is out of memory, and the next
+// the total.
+testing::PointEnd SweepPoint(const host::Scene& scene, const std::string& expected, const testing::Fault& fault) {
   testing::ModuleFileSetup setup;
   setup.scene = scene;
   setup.activations = 2;
-  setup.fault = {failLater ? testing::FaultKind::fromThenOn : testing::FaultKind::once, n};
+  setup.fault = fault;
   const testing::Outcome run = testing::Run(setup);
+  testing::PointEnd end;
   if (!run.error.empty() || run.activations.size() != 2) {
-    std::fprintf(stderr, "the run was not made: %s\n", run.error.c_str());
-    return kUnsound;
+    end.anyRun = "the run was not made: " + run.error + "\n";
+    return end;
   }
   const std::string failed = testing::Describe(run.activations[0]);
   const std::string recovered = testing::Describe(run.activations[1]);
-  bool sound = true;
-  const auto fail = [&](const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    sound = false;
-  };
-  if (failed != testing::DescribeReport(expected) && failed != testing::DescribeReport(kOutOfMemory))
-    fail("the run with the failure showed: " + failed);
-  if (recovered != testing::DescribeReport(expected)) fail("the next run showed: " + recovered);
-  if (!run.violation.empty()) fail("the host saw: " + run.violation);
-  if (run.leftAfterUnload != 0) fail(std::to_string(run.leftAfterUnload) + " blocks left after unload");
-  if (run.stayedLoaded) fail("the module stayed loaded");
-  if (!sound) return kUnsound;
-  return run.allocations >= n ? kSound : kPastTheEnd;
+  // A refused block shows that the run is out of memory; a run past the
+  // last allocation, which refuses none, measures as any would.
+  if (failed != testing::DescribeReport(kOutOfMemory)) {
+    (failed == testing::DescribeReport(expected) ? end.faulted : end.anyRun) +=
+        "the run with the failure showed: " + failed + "\n";
+  }
+  if (recovered != testing::DescribeReport(expected)) end.anyRun += "the next run showed: " + recovered + "\n";
+  if (!run.violation.empty()) end.anyRun += "the host saw: " + run.violation + "\n";
+  if (run.leftAfterUnload != 0) end.anyRun += std::to_string(run.leftAfterUnload) + " blocks left after unload\n";
+  if (run.stayedLoaded) end.anyRun += "the module stayed loaded\n";
+  return end;
 }
 
 TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
@@ -73,22 +64,24 @@ TEST(ModuleFile, EveryFailedAllocationEndsSoundly) {
   std::string error;
   ASSERT_TRUE(host::LoadSceneFile(corpus.scene, scene, error)) << error;
   const std::string& expected = corpus.text;
+  // Each point in a process of its own, so a crash fails just that point.
+  testing::FaultCase sweep;
+  sweep.isolation = testing::Isolation::childProcess;
+  sweep.point = [&](const testing::Fault& fault) { return SweepPoint(scene, expected, fault); };
+  sweep.footprint = [&](const testing::Fault& noFault) {
+    testing::ModuleFileSetup setup;
+    setup.scene = scene;
+    setup.fault = noFault;
+    const testing::Outcome run = testing::Run(setup);
+    return testing::Footprint{run.allocations, run.largestBlock};
+  };
   std::int64_t injected = 0;
   std::int64_t highest = 0;
-  for (const bool failLater : {false, true}) {
-    const std::int64_t points = testing::FailEachAllocationInTurn([&](std::int64_t n) {
-      int status = -1;
-      const auto endedSoundly = [&status](int s) {
-        status = s;
-        return WIFEXITED(s) && (WEXITSTATUS(s) == kSound || WEXITSTATUS(s) == kPastTheEnd);
-      };
-      EXPECT_EXIT(std::_Exit(SweepPoint(scene, expected, n, failLater)), endedSoundly, "")
-          << "failing allocation " << n << (failLater ? " and later" : "");
-      // Past the run's last allocation, or a point that failed (said above).
-      return WIFEXITED(status) && WEXITSTATUS(status) == kSound;
-    });
-    injected += points;
-    highest = std::max(highest, points);
+  for (const testing::FaultKind kind : {testing::FaultKind::once, testing::FaultKind::fromThenOn}) {
+    const testing::Driven driven = testing::Drive(testing::EachInTurn(kind), sweep);
+    EXPECT_TRUE(driven.wrong.empty()) << driven.wrong;
+    injected += driven.refusing;
+    highest = std::max(highest, driven.refusing);
   }
   std::printf("allocation failure points injected: %lld, the highest N: %lld\n", static_cast<long long>(injected),
               static_cast<long long>(highest));

@@ -31,6 +31,7 @@ Outcome Run(const ModuleFileSetup& setup) {
     DisarmAllocationFailure();
     return Unable(error);
   }
+  outcome.startValue = reinterpret_cast<std::uintptr_t>(session.startValue);
   for (int i = 0; i < setup.activations; ++i) {
     if (i == 0 && setup.fault.from == CountFrom::firstRun) arm();
     if (setup.here.beforeActivation) setup.here.beforeActivation(i);
