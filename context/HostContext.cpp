@@ -25,7 +25,7 @@ int LookupHostServices(HostGlobalFunction lookup) {
   context.directoryInfo = lookup("Directory Info", kUseBorrow);
   const bool all = context.dynamicMonitor && context.stateQuery && context.surfaceFunctions && context.fontList &&
                    context.hostDisplayInfo && context.fileRequest && context.infoMessages && context.directoryInfo;
-  return all ? 1 : 0;
+  return all ? 1 : 0;  // Same with `all ? 2`: the one caller tests the result against 0.
 }
 
 HostContext* BindHostServices(HostGlobalFunction lookup, CommandLocal* local) {

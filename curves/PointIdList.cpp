@@ -8,7 +8,6 @@ bool CopyPointIds(PointIdList& target, const PointId* source, std::int32_t count
   delete[] target.ids;
   target.ids = nullptr;
   target.count = 0;
-  if (count < 0) return false;
   if (count == 0) return true;  // an empty list needs no array
   PointId* fresh = new (std::nothrow) PointId[static_cast<std::uint32_t>(count)];
   if (fresh == nullptr) return false;

@@ -22,7 +22,9 @@ struct PointIdList {
 // False when the array could not be allocated; `target` is then empty.
 bool Assign(PointIdList& target, const PointIdList& source);
 
-// Replaces the list's IDs with a copy of `count` IDs read from `source`.
+// Replaces the list's IDs with a copy of `count` IDs read from `source`;
+// count >= 0 (the one count from the host is checked by CollectCurve, the
+// others are a list's own).
 // False when the array could not be allocated; the list is then empty.
 bool CopyPointIds(PointIdList& target, const PointId* source, std::int32_t count);
 

@@ -33,6 +33,9 @@ struct RingQueue {
 
   std::int32_t Slot(std::int32_t position) const {
     std::int32_t slot = head + position;
+    // Same with `slot > capacity`: nothing removes at the front, so head
+    // stays 0 and a slot is a position below count, below capacity: the wrap
+    // never fires.
     if (slot >= capacity) slot -= capacity;
     return slot;
   }
@@ -59,7 +62,14 @@ struct RingQueue {
 
  private:
   bool Grow() {
+    // Same with `capacity >= INT32_MAX / 2`, `INT32_MAX / 1`, `INT32_MAX / 3`
+    // or `return true`: no capacity is 2^30 - 1 (15 or 2 slots, doubled), and
+    // the others differ only from 500 million curves on, more records than
+    // a 32-bit host can address.
     if (capacity > INT32_MAX / 2) return false;
+    // Same with `capacity > 1`: the two differ only at a capacity of 1, which
+    // the queue never has (15 slots doubled, or none after a failed
+    // allocation, which grows to 2 either way).
     const std::int32_t grown = capacity > 0 ? 2 * capacity : 2;
     T* fresh = new (std::nothrow) T[static_cast<std::uint32_t>(grown)];
     if (fresh == nullptr) return false;

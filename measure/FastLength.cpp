@@ -2,16 +2,26 @@
 
 #include <new>
 
+#include "curves/CollectCurve.h"
 #include "measure/Segment.h"
 #include "measure/SegmentRange.h"
 
 namespace curvetally {
 namespace {
 
+// A curve has at most kMaxCurvePoints points (CollectCurve refuses more),
+// and a cache grows to a curve's n points, or to twice its old capacity,
+// which was below n: it stays under twice the longest curve, and twice that
+// still fits.
+static_assert(kMaxCurvePoints <= INT32_MAX / 4, "a position cache's growth must fit an int32");
+
 // One curve's positions, copied out of the host's records; reused, and
 // grown only for a longer curve.
 struct PositionCache {
   Vec3* positions = nullptr;
+  // Same with `capacity = 1`: only a curve with a measured segment reserves,
+  // and it has 2 points or more: from 0 or 1 the first reserve makes the
+  // same array.
   std::int32_t capacity = 0;
 
   PositionCache() = default;
@@ -21,7 +31,13 @@ struct PositionCache {
 
   bool Reserve(std::int32_t n) {
     if (n <= capacity) return true;
-    const std::int32_t grown = n > INT32_MAX / 2 ? n : (n > 2 * capacity ? n : 2 * capacity);
+    // Same with `n >= 2 * capacity`, `n > 0 * capacity`, `n > 1 * capacity`
+    // or `n : 3 * capacity`: the growth rule alone. Every curve still gets a
+    // cache of at least its points and the same total; how much room the
+    // cache keeps ahead, and so how often it grows, no host sees: a refused
+    // block still shows "out of memory" with no point asked for after it,
+    // and the next run measures (the contract's cache rows).
+    const std::int32_t grown = n > 2 * capacity ? n : 2 * capacity;
     Vec3* fresh = new (std::nothrow) Vec3[static_cast<std::uint32_t>(grown)];
     if (fresh == nullptr) return false;
     delete[] positions;
@@ -84,6 +100,10 @@ MeasureResult MeasureCurvesFast(const RingQueue<CurveRecord>& curves, BatchKerne
     for (std::int32_t j = range.first; j < range.end; ++j) {
       sums.lastOfCurve[batch->count] = j + 1 == range.end;
       AddCurveSegment(*batch, p, n, j);
+      // Same with `!(batch->count == SegmentBatch::kCapacity)` or
+      // `batch->count !=`: a flush after every segment measures the same
+      // segments, each by itself, and adds them in the same order: the same
+      // bits, only slower.
       if (batch->count == SegmentBatch::kCapacity) sums.Flush(*batch, kernel, weights);
     }
   }

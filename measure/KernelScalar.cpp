@@ -11,6 +11,9 @@ double SegmentLengthScalar(const Vec3& p0, const Vec3& p1, const Vec3& t0, const
   };
   Vec3 previous = sample(0);
   double sum = 0.0;
+  // Same with `int step = 0`: the extra chord runs from sample 0 to itself,
+  // +0 added to +0 for a finite sample; a sample that is not finite makes
+  // the length not finite either way, which the report words alike.
   for (int step = 1; step <= kStepsPerSegment; ++step) {
     const Vec3 current = sample(step);
     sum = Distance(previous, current) + sum;

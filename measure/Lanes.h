@@ -19,7 +19,7 @@ namespace {
 struct ScalarLanes {
   using V = double;
   static constexpr int kWidth = 1;
-  static constexpr bool kSplatIsShuffle = false;
+  static constexpr bool kSplatIsShuffle = false;  // Same with `kSplatIsShuffle = true`: see kTable.
   static V Load(const double* p) { return *p; }
   static void Store(double* p, V v) { *p = v; }
   static V Splat(double d) { return d; }
@@ -33,6 +33,7 @@ struct ScalarLanes {
 struct Sse2Lanes {
   using V = __m128d;
   static constexpr int kWidth = 2;
+  // Same with `kSplatIsShuffle = false`: see kTable.
   static constexpr bool kSplatIsShuffle = true;  // SSE2 has no load that spreads
   static V Load(const double* p) { return _mm_loadu_pd(p); }
   static void Store(double* p, V v) { _mm_storeu_pd(p, v); }
@@ -48,6 +49,7 @@ struct Sse2Lanes {
 struct Avx2Lanes {
   using V = __m256d;
   static constexpr int kWidth = 4;
+  // Same with `kSplatIsShuffle = true`: see kTable.
   static constexpr bool kSplatIsShuffle = false;  // vbroadcastsd
   static V Load(const double* p) { return _mm256_loadu_pd(p); }
   static void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
@@ -63,6 +65,7 @@ struct Avx2Lanes {
 struct Avx512Lanes {
   using V = __m512d;
   static constexpr int kWidth = 8;
+  // Same with `kSplatIsShuffle = true`: see kTable.
   static constexpr bool kSplatIsShuffle = false;  // vbroadcastsd
   static V Load(const double* p) { return _mm512_loadu_pd(p); }
   static void Store(double* p, V v) { _mm512_storeu_pd(p, v); }

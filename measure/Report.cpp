@@ -24,8 +24,9 @@ const char* FaultText(MeasureFault fault) {
 }
 
 void CopyText(const char* source, char (&text)[kReportTextSize]) {
+  // Same with `kReportTextSize - 0` or `kReportTextSize - 2`: see kReportTextSize.
   std::strncpy(text, source, kReportTextSize - 1);
-  text[kReportTextSize - 1] = '\0';
+  text[kReportTextSize - 1] = '\0';  // Same with `kReportTextSize - 2`: see kReportTextSize.
 }
 
 }  // namespace
@@ -33,9 +34,12 @@ void CopyText(const char* source, char (&text)[kReportTextSize]) {
 void FormatReport(const MeasureResult& result, char (&text)[kReportTextSize]) {
   if (const char* faultText = FaultText(result.fault)) return CopyText(faultText, text);
   if (!std::isfinite(result.total)) return CopyText("not measured: the total is not a finite number", text);
+  // Same with `kReportTextSize - 0` or `kReportTextSize - 2`: see kReportTextSize.
   char* const last = text + kReportTextSize - 1;  // keeps room for the terminator
   const std::to_chars_result r = std::to_chars(text, last, result.total, std::chars_format::fixed, 6);
   char* end = r.ptr;
+  // Same with `std::errc{} && last`, `end < 0`, `end < 1`, `end <= 2` or
+  // `end < 3`: see kReportTextSize.
   if (r.ec != std::errc{} || last - end < 2) return CopyText("not measured: the total does not fit the report", text);
   *end++ = ' ';
   *end++ = 'm';

@@ -22,6 +22,8 @@ struct TangentRule {
 };
 
 inline TangentRule StartTangentRule(std::int32_t n, std::int32_t j) {
+  // Same with `j < n - 0` or `j <= n - 1`: every segment has j <= n - 2, so
+  // each agrees with j < n - 1.
   if (j != 0 && j < n - 1) return {j - 1, j + 1, true};
   return {j, j + 1, false};
 }

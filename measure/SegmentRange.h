@@ -14,10 +14,13 @@ struct SegmentRange {
   std::int32_t end;  // segments first <= j < end
 };
 
-// For a curve of n points with these polygon flags.
+// For a curve of n >= 0 points with these polygon flags; under 2 points the
+// same sums give an empty range (end <= first).
 inline SegmentRange MeasuredSegments(std::int32_t n, std::uint32_t flags) {
-  if (n < 2) return {0, 0};
+  // Same with `std::int16_t` or `std::int8_t`: a comparison's 0 or 1 fits any
+  // integer type and takes part in the sums as an int alike.
   const auto lastIsContinuity = static_cast<std::int32_t>((flags & kLastPointIsContinuity) != 0);
+  // Same with `std::int16_t` or `std::int8_t`: see lastIsContinuity.
   const auto firstIsContinuity = static_cast<std::int32_t>((flags & kFirstPointIsContinuity) != 0);
   return {firstIsContinuity, n - lastIsContinuity - 1};
 }

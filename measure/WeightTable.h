@@ -19,6 +19,8 @@ inline void FillWeightTable(WeightTable& table) {
   table.h2[0] = 0.0;
   table.h3[0] = 0.0;
   table.h4[0] = 0.0;
+  // Same with `int step = 0`: at t = 0 the formulas give exactly 1, +0, +0,
+  // +0, the values set above: the same table.
   for (int step = 1; step <= kStepsPerSegment; ++step) {
     HermiteWeights(static_cast<double>(step) * kStepWidth, table.h1[step], table.h2[step], table.h3[step],
                    table.h4[step]);

@@ -31,13 +31,14 @@ std::int32_t RunActivation(std::int32_t version, HostGlobalFunction lookup, void
   if (version != kCommandInterfaceVersion) return kActivationBadVersion;
   MessageService = static_cast<MessageFuncs*>(lookup("Info Messages 2", kUseAcquire));
   if (MessageService == nullptr) return kActivationNoMessages;
+  // Same with `return {}`: kActivationDone is 0, the value {} makes.
   if (BindHostServices(lookup, static_cast<CommandLocal*>(local)) == nullptr) return kActivationDone;
   // A refused edit is shown in place of a total, so the user is never left
   // without a message.
   const bool editOpen = BeginMeshEdit(kNoPointBuffer, kNoPolygonBuffer, kUserSelection) != 0;
   ShowReport(editOpen ? measure.measure(measure.data) : MeasureResult{0.0, MeasureFault::editRefused});
   EndMeshEdit(kEditNoError, kSelectionUnchanged);
-  return kActivationDone;
+  return kActivationDone;  // Same with `return {}`: kActivationDone is 0, the value {} makes.
 }
 
 extern "C" std::int32_t CT_HOSTCALL ActivateCommand(std::int32_t version, HostGlobalFunction lookup, void* local,

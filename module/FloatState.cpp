@@ -10,6 +10,9 @@ namespace {
 #if defined(__i386__) || defined(__x86_64__)
 // Round to nearest, every exception masked, no flag raised; bit 15
 // (flush-to-zero) and bit 6 (denormals-are-zero) clear.
+// Same with `0x1F81`: bit 0 is the invalid-operation flag, a sticky status
+// bit: it changes no result, nothing of the command reads it, and the
+// caller's own flags are put back on return.
 constexpr unsigned kCommandMxcsr = 0x1F80;
 #endif
 #if defined(__i386__)

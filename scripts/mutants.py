@@ -19,14 +19,31 @@ python3-clang, so this runs with /usr/bin/python3):
   - each allocation's form swapped: new (std::nothrow) by the throwing new,
     which a failed allocation makes throw std::bad_alloc, and back;
 
-and read from scripts/mutants.txt, for changes a generator cannot make.
+static assertions aside (a change there fails the build or changes
+nothing), and read from scripts/mutants.txt, for changes a generator cannot
+make.
 
 Each mutant is built incrementally in one of JOBS scratch copies of the tree,
 each with its own build directory: apply, build, test, revert. A test gets
 a timeout, so an endless loop counts as caught. A mutant that does not build
-is reported as not built, not as a survivor. A survivor listed in
-scripts/mutants-equivalent.txt (blocks of file:, line:, becomes:, why:) is
-counted as equivalent; any other survivor makes the exit status 1.
+is reported as not built, not as a survivor. A survivor that no host or user
+can observe is marked beside its line, in the source, with why:
+
+  // Same with `kRootDepth = 0`: every depth adds the chords in step order.
+  constexpr int kRootDepth = 4;
+
+a comment ending the line, or standing (over as many lines as it needs)
+just above it, naming each change it covers by a piece of the line as the
+change makes it, in backquotes (several joined by ", " or " or "), that the
+line as it is does not hold and no other change of the line makes. A
+reason told once, where its fact lives, is cited as "see NAME", NAME being
+what the marked line that tells it defines. A marked survivor counts as
+equivalent; any other survivor makes the exit status 1. The survivors'
+report gives each the marker to paste; a marker that names no change of
+its line, or more than one, or cites a reason told nowhere, is reported,
+and so is a marked change that was caught or did not build (--markers
+checks the markers without a sweep). The hand list's changes are never
+marked: each must be caught.
 `scripts/mutants.py --help` lists the options.
 """
 
@@ -48,12 +65,28 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 HAND_LIST = ROOT / "scripts" / "mutants.txt"
-EQUIVALENT_LIST = ROOT / "scripts" / "mutants-equivalent.txt"
 TEST_TIMEOUT = 60  # seconds a test; the slowest takes about 3
 # Code that runs only on a processor with this feature: where this one lacks
 # it, a survivor there is reported as not observable here, not as a survivor.
 ISA_MACROS = {"__SSE2__": "sse2", "__AVX2__": "avx2", "__AVX512F__": "avx512f"}
 ISA_FILES = {"measure/KernelSse2.cpp": "sse2", "measure/KernelAvx2.cpp": "avx2", "measure/KernelAvx512.cpp": "avx512f"}
+
+
+@dataclass
+class Marker:
+    """A comment beside a line saying which of its changes no host or user
+    can observe, and why."""
+
+    file: str
+    line: int  # the marked line
+    at: int  # where the comment starts
+    pieces: list[str]  # each a change's piece of the line as it becomes
+    why: str
+    cites: str = ""  # NAME of "see NAME"
+    covers: list = field(default_factory=list)
+
+    def where(self) -> str:
+        return f"{self.file}:{self.at}"
 
 
 @dataclass
@@ -68,12 +101,13 @@ class Mutant:
     before: str = ""  # the changed lines as they were, whitespace collapsed
     after: str = ""  # and as they become
     nth: int = 1  # among mutants of the same file, before and after
+    before_code: str = ""  # before and after without their comments
+    after_code: str = ""
+    name: str = ""  # the shortest piece of after_code that tells this change from the line's others
+    marker: Marker | None = None  # the one saying why this change shows nowhere
     result: str = ""
     detail: str = ""
     extra: dict = field(default_factory=dict)
-
-    def key(self) -> tuple[str, str, str, int]:
-        return (self.file, self.before, self.after, self.nth)
 
     def where(self) -> str:
         return f"{self.file}:{self.line}"
@@ -126,6 +160,62 @@ def squeeze(s: str) -> str:
     return " ".join(s.split())
 
 
+def blank_comments(text: str) -> str:
+    """The text with each comment's characters but line ends made spaces, so
+    that offsets stay; string and character literals kept."""
+    out, i, n = list(text), 0, len(text)
+    while i < n:
+        if text[i] in "\"'":
+            j = i + 1
+            while j < n and text[j] not in (text[i], "\n"):
+                j += 2 if text[j] == "\\" else 1
+            i = j + 1
+        elif text.startswith(("//", "/*"), i):
+            close = "\n" if text[i + 1] == "/" else "*/"
+            j = text.find(close, i + 2)
+            j = n if j < 0 else j + len(close.strip())
+            out[i:j] = [c if c == "\n" else " " for c in text[i:j]]
+            i = j
+        else:
+            i += 1
+    return "".join(out)
+
+
+# Tokens of a line, so that a change's name starts and ends on whole ones.
+TOKEN = re.compile(r"\w+|::|->|<=|>=|==|!=|&&|\|\||<<|>>|\+\+|--|\S")
+
+
+def covers(piece: str, m: Mutant) -> bool:
+    return piece in m.after_code and piece not in m.before_code
+
+
+def change_name(m: Mutant, mates: list[Mutant]) -> str:
+    """The shortest run of tokens of the changed line, from the replacement
+    out, holding a name beside the replacement's when it has none of its
+    own, that covers this change and no other change of the line."""
+    code, a, b = m.extra["changed"]
+    tokens = [t.span() for t in TOKEN.finditer(code)]
+    inside = [k for k, (s, e) in enumerate(tokens) if e > a and s < b]
+    lo, hi = (inside[0], inside[-1]) if inside else (next((k for k, t in enumerate(tokens) if t[0] >= a), 0), -1)
+    hi = max(hi, lo - 1)
+
+    def piece() -> str:
+        return squeeze(code[tokens[lo][0] : tokens[hi][1]]) if lo <= hi else ""
+
+    while lo > 0 and not any(re.match(r"[A-Za-z_]", code[s:e]) for s, e in tokens[lo : hi + 1]):
+        lo -= 1
+    right = True
+    while not (piece() and covers(piece(), m) and not any(o is not m and covers(piece(), o) for o in mates)):
+        if (right or lo == 0) and hi + 1 < len(tokens):
+            hi += 1
+        elif lo > 0:
+            lo -= 1
+        else:
+            return ""
+        right = not right
+    return piece()
+
+
 def generate(rel: str, text: str, found: list) -> list[Mutant]:
     isas = isa_of_lines(rel, text)
     mutants = []
@@ -133,13 +223,20 @@ def generate(rel: str, text: str, found: list) -> list[Mutant]:
         a, b = line_span(text, start, end)
         mutated = text[a:start] + replacement + text[end:b]
         line = text.count("\n", 0, start) + 1
-        mutants.append(Mutant(rel, start, end, replacement, kind, line, before=squeeze(text[a:b]),
-                              after=squeeze(mutated), isa=isas[line - 1]))
+        m = Mutant(rel, start, end, replacement, kind, line, before=squeeze(text[a:b]), after=squeeze(mutated),
+                   isa=isas[line - 1], before_code=squeeze(blank_comments(text[a:b])),
+                   after_code=squeeze(blank_comments(mutated)))
+        m.extra["changed"] = (blank_comments(mutated), start - a, start - a + len(replacement))
+        mutants.append(m)
     counts: dict = {}
+    lines: dict = {}
     for m in mutants:
         k = (m.before, m.after)
         counts[k] = counts.get(k, 0) + 1
         m.nth = counts[k]
+        lines.setdefault(m.line, []).append(m)
+    for m in mutants:
+        m.name = change_name(m, lines[m.line])
     return mutants
 
 
@@ -224,17 +321,82 @@ def hand_mutants(tree: Path) -> list[Mutant]:
     return mutants
 
 
-def equivalent_keys() -> dict:
-    keys = {}
-    for b in read_blocks(EQUIVALENT_LIST, {"file", "line", "becomes", "why"}):
-        nth = 1
-        before = b["line"]
-        hit = re.search(r"\s+\(#(\d+)\)$", b["becomes"])
-        after = b["becomes"]
-        if hit:
-            nth, after = int(hit.group(1)), after[: hit.start()]
-        keys[(b["file"], squeeze(before), squeeze(after), nth)] = b
-    return keys
+# ---------------------------------------------------------------- markers
+
+MARKER_START = re.compile(r"\s*Same with `")
+MARKER = re.compile(r"Same with ((?:`[^`]+`(?:, or |, | or ))*`[^`]+`): (\S.*)")
+
+
+def line_comment(line: str) -> tuple[str, str | None]:
+    """The line's code and the text of the // comment ending it, if any."""
+    code = blank_comments(line)
+    at = next((i for i in range(len(line) - 1) if line.startswith("//", i) and code[i] == " "), -1)
+    return (line, None) if at < 0 else (line[:at], line[at + 2 :])
+
+
+def read_markers(tree: Path) -> tuple[list[Marker], list[str]]:
+    import mutants_ast  # read by now, with the generated changes
+
+    markers, problems = [], []
+    files = sorted(p for d in mutants_ast.SOURCE_DIRS for p in (tree / d).rglob("*") if p.suffix in (".h", ".cpp"))
+    for path in files:
+        rel = path.relative_to(tree).as_posix()
+        lines = [line_comment(line) for line in path.read_text(encoding="utf-8").splitlines()]
+        for i, (code, comment) in enumerate(lines):
+            if comment is None or not MARKER_START.match(comment):
+                continue
+            said, j = [comment.strip()], i + 1
+            if not code.strip():
+                # Standing above the line: the comment runs on to it.
+                while j < len(lines) and not lines[j][0].strip() and lines[j][1] is not None \
+                        and not MARKER_START.match(lines[j][1]):
+                    said.append(lines[j][1].strip())
+                    j += 1
+                if j == len(lines) or not lines[j][0].strip():
+                    problems.append(f"{rel}:{i + 1}: a marker ends its line or stands just above one")
+                    continue
+            else:
+                j = i
+            hit = MARKER.fullmatch(" ".join(said))
+            if not hit:
+                problems.append(f"{rel}:{i + 1}: a marker reads: Same with `piece`[, `piece` or `piece`]: why")
+                continue
+            why = hit.group(2).strip()
+            cites = re.fullmatch(r"see (\w+)\.?", why)
+            markers.append(Marker(rel, j + 1, i + 1, [squeeze(p) for p in re.findall(r"`([^`]+)`", hit.group(1))],
+                                  why, cites.group(1) if cites else ""))
+    return markers, problems
+
+
+def apply_markers(mutants: list[Mutant], markers: list[Marker]) -> list[str]:
+    """Gives each change its marker; says which markers name no change of
+    their line, or more than one, and which cite a reason told nowhere."""
+    problems, lines = [], {}
+    for m in mutants:
+        if m.kind != "listed":  # the hand list's changes must be caught
+            lines.setdefault((m.file, m.line), []).append(m)
+    for marker in markers:
+        for piece in marker.pieces:
+            hits = [m for m in lines.get((marker.file, marker.line), []) if covers(piece, m)]
+            if len(hits) != 1:
+                problems.append(f"{marker.where()}: `{piece}` names {len(hits)} changes of line {marker.line}, not one"
+                                + ("; the changes there: " + ", ".join(f"`{m.name}`" for m in
+                                                                       lines.get((marker.file, marker.line), []))
+                                   if not hits else ""))
+            elif hits[0].marker is not None:
+                problems.append(f"{marker.where()}: `{piece}` is marked already, at {hits[0].marker.where()}")
+            else:
+                hits[0].marker = marker
+                marker.covers.append(hits[0])
+    told = [k for k in markers if not k.cites]
+    for marker in markers:
+        if marker.cites:
+            defines = re.compile(rf"\b{marker.cites}\s*(=[^=]|\{{)")
+            tellers = [k for k in told if any(defines.search(m.before_code) for m in k.covers)]
+            if len(tellers) != 1:
+                problems.append(f"{marker.where()}: cites {marker.cites}, but {len(tellers)} marked lines "
+                                f"defining it give a reason, not one")
+    return problems
 
 
 # ---------------------------------------------------------------- running
@@ -313,21 +475,42 @@ def main() -> int:
     parser.add_argument("--survivors-of", metavar="LOG",
                         help="only the mutants a saved output of this script reports as survived")
     parser.add_argument("--list", action="store_true", help="print the mutants without running them")
+    parser.add_argument("--markers", action="store_true",
+                        help="print each marker of a change no host or user can observe with the change it names, "
+                             "without running them; the exit status is 1 when one names none or several")
     parser.add_argument("--keep", action="store_true", help="keep the scratch trees")
     parser.add_argument("--sanitize", action="store_true",
                         help="try the survivors again under the sanitize preset before they count")
     parser.add_argument("--no-generated", action="store_true", help="only the changes of scripts/mutants.txt")
     args = parser.parse_args()
 
+    if args.markers and args.no_generated:
+        parser.error("--markers needs the generated changes, which --no-generated leaves out")
     ensure_packages("NATIVE_PACKAGES", *([] if args.no_generated else ["MUTANTS_PACKAGES"]))
     mutants = [] if args.no_generated else generated_mutants(ROOT)
     mutants += hand_mutants(ROOT)
+    # Markers are matched with every change of their line, before any is
+    # left out; the hand list's changes are never marked.
+    markers, bad_markers = ([], []) if args.no_generated else read_markers(ROOT)
+    bad_markers += apply_markers(mutants, markers)
+    if args.markers:
+        for marker in markers:
+            for piece, m in zip(marker.pieces, marker.covers):
+                print(f"{m.where()}: `{piece}`: {m.change()}")
+            print(f"    {marker.why}")
+        for problem in bad_markers:
+            print(f"mutants: {problem}", file=sys.stderr)
+        marked = sum(len(k.covers) for k in markers)
+        print(f"{len(markers)} markers, {marked} changes marked, {len(bad_markers)} problems", file=sys.stderr)
+        return 1 if bad_markers else 0
+    for problem in bad_markers:
+        print(f"mutants: {problem}", file=sys.stderr)
     if args.only:
         only = re.compile(args.only)
         mutants = [m for m in mutants if only.search(f"{m.where()} {m.change()}")]
     if args.survivors_of:
         log = Path(args.survivors_of).read_text(encoding="utf-8")
-        wanted = set(re.findall(r"^\[\d+/\d+\] survived(?: \(listed as equivalent\))?: (.*)$", log, re.M))
+        wanted = set(re.findall(r"^\[\d+/\d+\] survived(?: \((?:listed|marked) as equivalent\))?: (.*)$", log, re.M))
         mutants = [m for m in mutants if f"{m.where()}: {m.change()}" in wanted]
     if not mutants:
         print("mutants: no change to make: the options leave none", file=sys.stderr)
@@ -337,7 +520,6 @@ def main() -> int:
             print(f"{m.where()}: [{m.kind}] {m.change()}")
         print(f"{len(mutants)} mutants", file=sys.stderr)
         return 0
-    equivalent = equivalent_keys()
     features = processor_features()
 
     began = time.monotonic()
@@ -389,7 +571,7 @@ def main() -> int:
                 with lock:
                     done[0] += 1
                     if m.result != "killed":
-                        note = " (listed as equivalent)" if m.key() in equivalent else ""
+                        note = " (marked as equivalent)" if m.marker else ""
                         print(f"[{done[0]}/{len(mutants)}] {m.result}{note}: {m.where()}: {m.change()}", flush=True)
                     elif done[0] % 50 == 0 or time.monotonic() - said[0] >= 60:
                         # The rest at the pace so far.
@@ -407,7 +589,7 @@ def main() -> int:
         for t in threads:
             t.join()
         # Code this processor cannot run is no better tested under a sanitizer.
-        again = [m for m in mutants if m.result == "survived" and m.key() not in equivalent
+        again = [m for m in mutants if m.result == "survived" and not m.marker
                  and not (m.isa and m.isa not in features)]
         if args.sanitize and again:
             # A mutant that reads out of bounds may pass natively and fail
@@ -431,23 +613,27 @@ def main() -> int:
     # The sanitizer retry has had its turn: what survives in code this
     # processor cannot run is reported apart.
     not_run = [m for m in mutants
-               if m.result == "survived" and m.key() not in equivalent and m.isa and m.isa not in features]
+               if m.result == "survived" and not m.marker and m.isa and m.isa not in features]
     for m in not_run:
         m.result = "not observable here"
-    survivors = [m for m in mutants if m.result == "survived" and m.key() not in equivalent]
-    listed = [m for m in mutants if m.result == "survived" and m.key() in equivalent]
+    survivors = [m for m in mutants if m.result == "survived" and not m.marker]
+    listed = [m for m in mutants if m.result == "survived" and m.marker]
     not_built = [m for m in mutants if m.result == "not built"]
     killed = [m for m in mutants if m.result == "killed"]
     hand_missed = [m for m in mutants if m.kind == "listed" and m.result != "killed"]
-    stale = set(equivalent) - {m.key() for m in mutants}
+    wrong = [m for m in mutants if m.marker and m.result in ("killed", "not built")]
     minutes = (time.monotonic() - began) / 60
     if survivors:
-        print("\n== survivors (as blocks for scripts/mutants-equivalent.txt, after file:line)")
+        print("\n== survivors: each calls for a test or, if no host or user can observe it, a marker beside its "
+              "line, with why")
         for m in survivors:
-            suffix = f" (#{m.nth})" if m.nth > 1 else ""
-            print(f"# {m.where()} [{m.kind}]\nfile: {m.file}\nline: {m.before}\nbecomes: {m.after}{suffix}\nwhy:\n")
-    for k in sorted(stale) if not (args.only or args.survivors_of) else ():
-        print(f"mutants: listed as equivalent but not generated: {k[0]}: {k[1]}  ->  {k[2]}", file=sys.stderr)
+            print(f"{m.where()} [{m.kind}]: {m.change()}\n    // Same with `{m.name}`: <why>\n")
+    if wrong:
+        print("\n== marked as equivalent, yet caught or not built: take the change out of its marker")
+        for m in wrong:
+            print(f"{m.marker.where()}: `{m.name}`: {m.result}{' by ' + m.detail if m.detail else ''}")
+    for problem in bad_markers:
+        print(f"mutants: {problem}", file=sys.stderr)
     if not_run:
         needed = ", ".join(sorted({m.isa for m in not_run}))
         print(f"\n== survivors in code for {needed}, which this processor lacks: run the sweep on one that has it")
@@ -456,7 +642,7 @@ def main() -> int:
     generated = sum(m.kind != "listed" for m in mutants)
     print(f"\nmutants: {len(mutants)} ({generated} generated, {len(mutants) - generated} from the list), "
           f"{len(killed)} killed, {len(not_built)} not built, "
-          f"{len(listed)} listed as equivalent, {len(survivors)} survived, {len(not_run)} not observable on this processor, "
+          f"{len(listed)} marked as equivalent, {len(survivors)} survived, {len(not_run)} not observable on this processor, "
           f"in {minutes:.1f} min")
     return 1 if survivors or any(m.result == "not built" for m in hand_missed) else 0
 

@@ -5,6 +5,9 @@ that include it, and code a source compiles only for its instruction set
 through that source. Operators, brackets and semicolons come from clang's
 tokens of the file, which cindex 14 does not attach to the nodes.
 
+Static assertions are passed over: a change there fails the build or leaves
+the program as it was.
+
 sites() gives (file, start, end, replacement, kind), character offsets.
 Needs Debian's python3-clang, which finds its own libclang: run with
 /usr/bin/python3.
@@ -111,6 +114,10 @@ class Finder:
                 self.add(f, at, at + len(spelling), spelled(v) + suffix, "constant")
 
     def walk(self, c, parent, tu) -> None:
+        # A static assertion's change fails the build or leaves the program
+        # as it was: none is worth a build.
+        if c.kind == K.STATIC_ASSERT:
+            return
         f = self.file_of(c, tu)
         if f is not None:
             self.visit(f, c, parent, f.at(c.extent.start.offset), c.extent.start.offset, c.extent.end.offset)
