@@ -205,7 +205,9 @@ def compile_args(entry: dict) -> list[str]:
         if not drop and a != "-o" and a != "-c" and Path(entry["directory"], a).resolve() != Path(entry["file"]):
             out.append(a)
         drop = a == "-o"
-    return out
+    # The flags are GCC's: one that this clang does not take (-fno-tree-ter
+    # on clang 19) is a warning, which -Werror would make an error.
+    return out + ["-Wno-error"]
 
 
 def sites(root: Path, compile_commands: Path) -> set[tuple[str, int, int, str, str]]:
