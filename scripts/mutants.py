@@ -251,6 +251,15 @@ def ensure_packages(*lists: str) -> None:
         sys.exit(done.returncode)
 
 
+def work_folder() -> Path:
+    """Where the sweep's build trees go: the clone's build/, as every build of
+    the project, which configures wherever the clone does; a temporary folder
+    may hold a character CMake takes no build tree under (a double quote)."""
+    folder = ROOT / "build"
+    folder.mkdir(exist_ok=True)
+    return folder
+
+
 def generated_mutants(tree: Path) -> list[Mutant]:
     try:
         import mutants_ast
@@ -258,10 +267,12 @@ def generated_mutants(tree: Path) -> list[Mutant]:
         sys.exit(f"mutants: {e}: the sweep needs Debian's python3-clang and /usr/bin/python3")
     print("== reading the sources with clang (about 15 s)", file=sys.stderr, flush=True)
     # Each source is read with its flags in a build of its own.
-    build = Path(tempfile.mkdtemp(prefix="curvetally-sites."))
+    build = Path(tempfile.mkdtemp(prefix="mutants-sites.", dir=work_folder()))
     try:
-        subprocess.run(["cmake", "--preset", "native", "-B", str(build), "-DCURVETALLY_TESTS=ON",
-                        "-DCURVETALLY_WINDOWS_BUILD="], cwd=tree, check=True, capture_output=True)
+        configured = subprocess.run(["cmake", "--preset", "native", "-B", str(build), "-DCURVETALLY_TESTS=ON",
+                                     "-DCURVETALLY_WINDOWS_BUILD="], cwd=tree, capture_output=True, text=True)
+        if configured.returncode != 0:
+            sys.exit(f"mutants: configuring {build} to read the sources failed:\n{configured.stderr[-2000:]}")
         found: dict = {}
         for rel, start, end, replacement, kind in mutants_ast.sites(tree, build / "compile_commands.json"):
             found.setdefault(rel, []).append((start, end, replacement, kind))
@@ -523,7 +534,7 @@ def main() -> int:
     features = processor_features()
 
     began = time.monotonic()
-    base = Path(tempfile.mkdtemp(prefix="curvetally-mutants."))
+    base = Path(tempfile.mkdtemp(prefix="mutants.", dir=work_folder()))
     print(f"== {len(mutants)} mutants, {args.jobs} scratch trees in {base}", flush=True)
     try:
         files = tree_files()
