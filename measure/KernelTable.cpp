@@ -68,8 +68,10 @@ constexpr bool Meets(const CpuFeatureWords& words, const CpuFeatureWords& needs)
   return (words.leaf1Ecx & needs.leaf1Ecx) == needs.leaf1Ecx && (words.leaf1Edx & needs.leaf1Edx) == needs.leaf1Edx &&
          (words.leaf7Ebx & needs.leaf7Ebx) == needs.leaf7Ebx && (words.xcr0 & needs.xcr0) == needs.xcr0;
 }
-// The choice ends at the last row.
-static_assert(Meets(CpuFeatureWords{}, kKernels[std::size(kKernels) - 1].needs), "the last row must need nothing");
+// The choice ends at the last row: words of every bit zero meet it (not
+// the defaults, which a change could set).
+static_assert(Meets(CpuFeatureWords{0, 0, 0, 0}, kKernels[std::size(kKernels) - 1].needs),
+              "the last row must need nothing");
 
 CpuFeatureWords ReadFeatureWords() {
   CpuFeatureWords words;

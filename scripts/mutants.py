@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Mutation sweep: makes one small change at a time to the module's sources,
-rebuilds and runs every native test but the Wine cases, and reports the
-changes no test caught.
+rebuilds and runs every native test but the Wine cases and the check of the
+markers (label sources), and reports the changes no test caught.
 
 The changes are generated from the sources of module/, context/, curves/
 and measure/ as clang reads them with a native build's flags, headers
@@ -445,13 +445,15 @@ class Scratch:
         return self.run(["cmake", "--build", "--preset", self.preset, "-j", str(self.build_jobs)], "build.log", 1800)
 
     def test(self) -> bool:
-        return self.run(["ctest", "--preset", self.preset, "-j", str(self.build_jobs), "-LE", "wine", "--timeout",
+        return self.run(["ctest", "--preset", self.preset, "-j", str(self.build_jobs), "-LE", "wine|sources", "--timeout",
                          str(TEST_TIMEOUT), "--stop-on-failure"], "ctest.log")
 
     def failed_tests(self) -> str:
         log = (self.dir / "ctest.log").read_text(errors="replace")
         names = re.findall(r"Test +#\d+: (\S+) \.+\**(?:\*\*\*)?(?:Failed|Timeout|Exception|Subprocess|Not Run)", log)
-        names += re.findall(r"^\s*\d+ - (\S+) \(", log, re.M)
+        # CTest's closing list of the failed, not the one of the skipped before it.
+        failed = log.partition("The following tests FAILED:")[2]
+        names += re.findall(r"^\s*\d+ - (\S+) \(", failed, re.M)
         return " ".join(dict.fromkeys(names)) or "?"
 
     def write(self, rel: str, text: str) -> None:

@@ -91,6 +91,9 @@ TEST(KernelChoice, EveryBitOrNone) {
   if (!BuildHoldsTheVectorKernels()) GTEST_SKIP() << "this build holds the scalar kernel alone";
   EXPECT_EQ(Chosen(kEverything), "avx512");
   EXPECT_EQ(Chosen({}), "scalar");
+  // Every word zero, as ThisMachine gives on other processors: the scalar
+  // row needs not even the bits every x86 processor reports.
+  EXPECT_EQ(Chosen({0, 0, 0, 0}), "scalar");
 }
 
 TEST(KernelChoice, EachNeededBitMissingFromEverything) {
