@@ -46,40 +46,27 @@ std::string RefusedFile(const std::string& path) {
   return why.empty() ? PeTruncation(file) : why;
 }
 
-}  // namespace
-
-bool LoadModule(const std::string& path, LoadedModule& module, std::string& error) {
-  if (const std::string why = RefusedFile(path); !why.empty()) {
-    error = Named(path) + ": cannot load the module: " + why;
-    return false;
-  }
+// The system's loader on the file: its handle, or null with `why`.
+void* OpenModuleFile(const std::string& path, std::string& why) {
   const std::wstring file = FileToLoad(path);
   if (file.empty()) {
-    error = Named(path) + ": cannot load the module: the name is not a UTF-8 path";
-    return false;
+    why = "the name is not a UTF-8 path";
+    return nullptr;
   }
   // The module's own imports are looked for beside it first.
   HMODULE handle = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (handle == nullptr) {
-    // The system's text names the file in its inserts (%1).
-    error = Named(path) + ": cannot load the module: " + SystemMessage(GetLastError(), Quoted(path));
-    return false;
-  }
-  FARPROC descriptor = GetProcAddress(handle, kDescriptorSymbol);
-  if (descriptor == nullptr) {
-    FreeLibrary(handle);
-    error = Named(path) + ": the module exports no " + kDescriptorSymbol;
-    return false;
-  }
-  module.handle = handle;
-  module.descriptor = reinterpret_cast<const ModuleDescriptor*>(descriptor);
-  return true;
+  // The system's text names the file in its inserts (%1).
+  if (handle == nullptr) why = SystemMessage(GetLastError(), Quoted(path));
+  return handle;
 }
 
-void UnloadModule(LoadedModule& module) {
-  if (module.handle != nullptr) FreeLibrary(static_cast<HMODULE>(module.handle));
-  module = {};
+void* FindSymbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
+
+void CloseModuleFile(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+
+}  // namespace
 
 bool ModuleImageAt(const void* address, ModuleImage& image) {
   image = {};
@@ -147,37 +134,24 @@ int SearchObject(dl_phdr_info* info, std::size_t, void* data) {
   return 1;
 }
 
-}  // namespace
-
-bool LoadModule(const std::string& path, LoadedModule& module, std::string& error) {
-  if (const std::string why = RefusedFile(path); !why.empty()) {
-    error = Named(path) + ": cannot load the module: " + why;
-    return false;
-  }
+// The system's loader on the file: its handle, or null with `why`.
+void* OpenModuleFile(const std::string& path, std::string& why) {
   void* handle = dlopen(FileToOpen(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* said = dlerror();
-    std::string why = said != nullptr ? said : "unknown error";
+    why = said != nullptr ? said : "unknown error";
     // glibc's text starts with the name, which the message gives already.
     if (const std::string opened = FileToOpen(path) + ": "; why.starts_with(opened)) why.erase(0, opened.size());
-    error = Named(path) + ": cannot load the module: " + Printable(why);
-    return false;
+    why = Printable(why);
   }
-  void* descriptor = dlsym(handle, kDescriptorSymbol);
-  if (descriptor == nullptr) {
-    dlclose(handle);
-    error = Named(path) + ": the module exports no " + kDescriptorSymbol;
-    return false;
-  }
-  module.handle = handle;
-  module.descriptor = static_cast<const ModuleDescriptor*>(descriptor);
-  return true;
+  return handle;
 }
 
-void UnloadModule(LoadedModule& module) {
-  if (module.handle != nullptr) dlclose(module.handle);
-  module = {};
-}
+void* FindSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+
+void CloseModuleFile(void* handle) { dlclose(handle); }
+
+}  // namespace
 
 bool ModuleImageAt(const void* address, ModuleImage& image) {
   image = {};
@@ -194,5 +168,28 @@ bool ModuleResident(const std::string& path) {
 }
 
 #endif
+
+bool LoadModule(const std::string& path, LoadedModule& module, std::string& error) {
+  std::string why = RefusedFile(path);
+  void* handle = why.empty() ? OpenModuleFile(path, why) : nullptr;
+  if (handle == nullptr) {
+    error = Named(path) + ": cannot load the module: " + why;
+    return false;
+  }
+  const void* descriptor = FindSymbol(handle, kDescriptorSymbol);
+  if (descriptor == nullptr) {
+    CloseModuleFile(handle);
+    error = Named(path) + ": the module exports no " + kDescriptorSymbol;
+    return false;
+  }
+  module.handle = handle;
+  module.descriptor = static_cast<const ModuleDescriptor*>(descriptor);
+  return true;
+}
+
+void UnloadModule(LoadedModule& module) {
+  if (module.handle != nullptr) CloseModuleFile(module.handle);
+  module = {};
+}
 
 }  // namespace curvetally::host

@@ -189,7 +189,7 @@ const char* const kDescriptor =
     "servers before the all-zero record: 1\n";
 
 const std::string kFivePoints = Shown("14.313727 m");
-const std::string kSilent = HostSays("the command showed no message; result ");
+const std::string kSilent = testing::kShowedNoMessage;
 const std::string kSeeHelp = "; see curvetally-host --help\n";
 
 // ---- What rows prepare ----

@@ -510,19 +510,6 @@ Lines TraceOf(const RunSeen& run, std::size_t lookups) {
   return lines;
 }
 
-// What curvetally-host says on stderr of a run whose trace is `trace`,
-// besides the trace: that the run showed no message, or that it returned
-// other than 0 after one.
-std::string HostSays(const Lines& trace) {
-  const std::string result = trace.empty() ? "?" : trace.back().substr(std::string("result ").size());
-  const bool shown = std::any_of(trace.begin(), trace.end(), [](const std::string& line) {
-    return line.rfind("info ", 0) == 0;
-  });
-  if (!shown) return "curvetally-host: the command showed no message; result " + result + "\n";
-  if (result != "0") return "curvetally-host: the command returned " + result + "\n";
-  return "";
-}
-
 // What every route can make of the row: its scene, its host, its runs, and
 // the next with memory to spare.
 testing::RunSetup SharedSetupOf(const Row& row) {
@@ -596,7 +583,7 @@ testing::PointEnd Check(const Row& row, Route route, const testing::Fault& fault
   }
   if (route == Route::commandLine) {
     std::string says;
-    for (const RunSeen& run : row.runs) says += HostSays(TraceOf(run, 0));
+    for (const RunSeen& run : row.runs) says += testing::HostSaysAfter(TraceOf(run, 0));
     Expect(any, "the host's own lines", seen.err, says);
     Expect(any, "the exit status", seen.status, row.result == 0 ? 0 : 1);
   }

@@ -3,6 +3,7 @@
 // stderr), written here by hand from the host contract once for every test.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +64,22 @@ inline TraceLines Refused() {
 inline const TraceLines kNoMessages = {R"(lookup "Info Messages 2" 1 -> null)", "result 2"};
 inline const TraceLines kNoProduct = {kAcquire, R"(lookup "Product Info" 0 -> null)", "result 0"};
 inline const TraceLines kBadVersion = {"result 1"};
+
+// What curvetally-host says on stderr of a run besides its trace: that the
+// run showed no message, or that it returned other than 0 after one, each
+// followed by the result.
+inline const std::string kShowedNoMessage = "curvetally-host: the command showed no message; result ";
+inline const std::string kReturned = "curvetally-host: the command returned ";
+
+// ... of the run whose trace is `trace`, "result R" its last line.
+inline std::string HostSaysAfter(const TraceLines& trace) {
+  const std::string result = trace.empty() ? "?" : trace.back().substr(std::string("result ").size());
+  const bool shown =
+      std::any_of(trace.begin(), trace.end(), [](const std::string& line) { return line.rfind("info ", 0) == 0; });
+  if (!shown) return kShowedNoMessage + result + "\n";
+  if (result != "0") return kReturned + result + "\n";
+  return "";
+}
 
 // The lines as --trace prints them, each ended by a newline.
 inline std::string TraceText(const TraceLines& lines) {
